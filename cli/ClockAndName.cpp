@@ -47,25 +47,11 @@ int Usage(const QString& command, const QString& message) {
     return ExitUsage;
 }
 
-// The table engine's retry question: tell what failed, never repeat.
-class ReportFailure : public RetryQuestion {
-public:
-    explicit ReportFailure(ControllerLink& link) : link_(link) {}
-    bool AskRetry(const QString& line1, const QString& line2) override {
-        if (link_.Status != LinkStatus::Ok) err() << link_.StatusText() << Qt::endl;
-        err() << line1 << ' ' << line2 << Qt::endl;
-        return false;
-    }
-
-private:
-    ControllerLink& link_;
-};
-
 struct Tables {
-    explicit Tables(Connection& conn) : failure(conn.link()), engine(conn.link(), image, failure) {}
+    explicit Tables(Connection& conn) : failure(&conn.link()), engine(conn.link(), image, failure) {}
     bool Read(uint8_t table, uint8_t first, uint8_t count) { return engine.ReadTable({table, first, count}, nullptr); }
     ConfigImage image;
-    ReportFailure failure;
+    FailureOnStderr failure;
     TableEngine engine;
 };
 

@@ -84,29 +84,10 @@ void PrintLines(const QString& line1, const QString& line2 = QString()) {
     if (!line2.isEmpty()) err() << line2 << Qt::endl;
 }
 
-// The table engine's retry question: tell what failed, never repeat.
-class ReportFailure : public RetryQuestion {
-public:
-    explicit ReportFailure(ControllerLink& link) : link_(link) {}
-    bool AskRetry(const QString& line1, const QString& line2) override {
-        if (link_.Status != LinkStatus::Ok) err() << link_.StatusText() << Qt::endl;
-        PrintLines(line1, line2);
-        return false;
-    }
-    void CallLost(const QString& statusText) override {
-        if (!lossReported_) err() << statusText << Qt::endl;
-        lossReported_ = true;
-    }
-
-private:
-    ControllerLink& link_;
-    bool lossReported_ = false;
-};
-
 struct Tables {
-    explicit Tables(Connection& conn) : failure(conn.link()), engine(conn.link(), image, failure) {}
+    explicit Tables(Connection& conn) : failure(&conn.link(), FailureOnStderr::Layout::TwoLines, true), engine(conn.link(), image, failure) {}
     ConfigImage image;
-    ReportFailure failure;
+    FailureOnStderr failure;
     TableEngine engine;
 };
 

@@ -1,4 +1,5 @@
 #include "Connection.h"
+#include "Output.h"
 
 #include <QDateTime>
 #include <QStringDecoder>
@@ -305,6 +306,22 @@ bool Connection::Request(uint8_t code, const uint8_t* data, int length) {
     if (link_.SendRequest(code, data, length)) return true;
     QTextStream(stderr) << link_.StatusText() << Qt::endl;
     return false;
+}
+
+bool FailureOnStderr::AskRetry(const QString& line1, const QString& line2) {
+    if (link_ != nullptr && link_->Status != zmk::LinkStatus::Ok) err() << link_->StatusText() << Qt::endl;
+    if (layout_ == Layout::TwoLines) {
+        err() << line1 << Qt::endl;
+        if (!line2.isEmpty()) err() << line2 << Qt::endl;
+    } else {
+        err() << (line2.isEmpty() ? line1 : line1 + QLatin1Char(' ') + line2) << Qt::endl;
+    }
+    return false;
+}
+
+void FailureOnStderr::CallLost(const QString& statusText) {
+    if (tellLostCall_ && !lossReported_) err() << statusText << Qt::endl;
+    lossReported_ = true;
 }
 
 }  // namespace zmkctl

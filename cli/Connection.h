@@ -8,6 +8,7 @@
 #include "link/ModemDialogue.h"
 #include "link/ControllerLink.h"
 #include "tables/FrameLogFormatter.h"
+#include "tables/TableEngine.h"
 
 namespace zmkctl {
 
@@ -88,6 +89,26 @@ private:
     bool checkOnly_ = false;
     bool showSecrets_ = false;
     uint8_t checkedChannel_ = zmk::ChannelDirect;
+};
+
+// The engines' retry question as a command answers it: never a retry, the
+// failure said on stderr: the link's status text when the link failed,
+// then the program's message, on one line or as its two lines.
+class FailureOnStderr : public zmk::RetryQuestion {
+public:
+    enum class Layout { OneLine, TwoLines };
+    explicit FailureOnStderr(zmk::ControllerLink* link, Layout layout = Layout::OneLine,
+                             bool tellLostCall = false)
+        : link_(link), layout_(layout), tellLostCall_(tellLostCall) {}
+    bool AskRetry(const QString& line1, const QString& line2) override;
+    // Said once when asked for: every later request fails the same way.
+    void CallLost(const QString& statusText) override;
+
+private:
+    zmk::ControllerLink* link_;
+    Layout layout_;
+    bool tellLostCall_;
+    bool lossReported_ = false;
 };
 
 // Text as the controller holds it for credentials: Windows-1251 bytes,

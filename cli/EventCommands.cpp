@@ -68,43 +68,8 @@ int Usage(const QString& message) {
     return ExitUsage;
 }
 
-QString Lines(const QString& a, const QString& b) { return b.isEmpty() ? a : a + QLatin1Char(' ') + b; }
-
-void PrintMessage(MessageKind kind, const QString& line1, const QString& line2) {
-    const MessageLook look = MessageLookFor(kind, line1, line2);
-    QStringList lines;
-    for (const QString& l : {look.Line1, look.Line2, look.Line3})
-        if (!l.trimmed().isEmpty()) lines << l.trimmed();
-    err() << lines.join(QLatin1Char(' ')) << Qt::endl;
-}
-
 // Messages and the status text to stderr; Ctrl-C as Esc.
-class ConsoleDialogue : public EventReadDialogue {
-public:
-    void ShowMessage(MessageKind kind, const QString& line1, const QString& line2) override {
-        PrintMessage(kind, line1, line2);
-    }
-    void ShowStatus(const QString& text) override {
-        if (!text.isEmpty()) err() << text << Qt::endl;
-    }
-    void ProcessEvents() override {
-        if (InterruptAsEsc::Interrupted()) ArchiveReading().AbortRequested = true;
-    }
-};
-
-// The table engine's retry question: tell what failed, never repeat.
-class ReportFailure : public RetryQuestion {
-public:
-    explicit ReportFailure(ControllerLink& link) : link_(link) {}
-    bool AskRetry(const QString& line1, const QString& line2) override {
-        if (link_.Status != LinkStatus::Ok) err() << link_.StatusText() << Qt::endl;
-        err() << Lines(line1, line2) << Qt::endl;
-        return false;
-    }
-
-private:
-    ControllerLink& link_;
-};
+using EventConsoleDialogue = ConsoleDialogue<EventReadDialogue>;
 
 // "YYYY-MM-DD HH:MM" or "YYYY-MM-DD HH:MM:SS" within 2000..2099.
 std::optional<PackedDate> ParseDate(const QString& text) {
@@ -232,9 +197,9 @@ int ReadEventsCommand(Connection& conn, const QStringList& args) {
 
     ControllerLink& link = conn.link();
     ConfigImage image;
-    ReportFailure failure(link);
+    FailureOnStderr failure(&link);
     TableEngine engine(link, image, failure);
-    ConsoleDialogue dialogue;
+    EventConsoleDialogue dialogue;
 
     if (byIndex) {
         const std::optional<EventArchiveBounds> bounds = ReadEventArchiveBounds(engine, nullptr, kind);

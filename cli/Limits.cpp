@@ -29,23 +29,10 @@ constexpr int ExitUsage = 2;
 const char* const KindNames[GasLimitKindCount] = {"ЗН", "НПУ", "ВПУ", "НДП", "ВДП"};
 const char* const LatinKindNames[GasLimitKindCount] = {"ZN", "NPU", "VPU", "NDP", "VDP"};
 
-class ReportFailure : public RetryQuestion {
-public:
-    explicit ReportFailure(ControllerLink& link) : link_(link) {}
-    bool AskRetry(const QString& line1, const QString& line2) override {
-        if (link_.Status != LinkStatus::Ok) err() << link_.StatusText() << Qt::endl;
-        err() << line1 << ' ' << line2 << Qt::endl;
-        return false;
-    }
-
-private:
-    ControllerLink& link_;
-};
-
 struct Session {
-    explicit Session(Connection& conn) : failure(conn.link()), engine(conn.link(), image, failure) {}
+    explicit Session(Connection& conn) : failure(&conn.link()), engine(conn.link(), image, failure) {}
     ConfigImage image;
-    ReportFailure failure;
+    FailureOnStderr failure;
     TableEngine engine;
 };
 

@@ -32,7 +32,6 @@ constexpr int ExitOk = 0;
 constexpr int ExitExchange = 1;
 constexpr int ExitUsage = 2;
 
-
 const char* const Usage =
     "usage: zmkctl CONNECTION COMMAND [ARGS]\n"
     "\n"
@@ -121,31 +120,11 @@ QString Hex(const uint8_t* bytes, int count) {
     return QByteArray(reinterpret_cast<const char*>(bytes), count).toHex(' ').toUpper();
 }
 
-// The engine's retry question, answered "no" after saying what failed.
-class ReportFailure : public zmk::RetryQuestion {
-public:
-    explicit ReportFailure(zmk::ControllerLink& link) : link_(link) {}
-    bool AskRetry(const QString& line1, const QString& line2) override {
-        if (link_.Status != zmk::LinkStatus::Ok) err() << link_.StatusText() << Qt::endl;
-        err() << line1 << ' ' << line2 << Qt::endl;
-        return false;
-    }
-    void CallLost(const QString& statusText) override {
-        // Said once: every later request fails the same way.
-        if (!lossReported_) err() << statusText << Qt::endl;
-        lossReported_ = true;
-    }
-
-private:
-    zmk::ControllerLink& link_;
-    bool lossReported_ = false;
-};
-
 // The table engine over the command's connection, never asking to repeat.
 struct Tables {
-    explicit Tables(zmkctl::Connection& conn) : failure(conn.link()), engine(conn.link(), image, failure) {}
+    explicit Tables(zmkctl::Connection& conn) : failure(&conn.link(), zmkctl::FailureOnStderr::Layout::OneLine, true), engine(conn.link(), image, failure) {}
     zmk::ConfigImage image;
-    ReportFailure failure;
+    zmkctl::FailureOnStderr failure;
     zmk::TableEngine engine;
 };
 

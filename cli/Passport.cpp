@@ -48,42 +48,13 @@ int Usage(const QString& message) {
     return ExitUsage;
 }
 
-void PrintMessage(MessageKind kind, const QString& line1, const QString& line2) {
-    const MessageLook look = MessageLookFor(kind, line1, line2);
-    QStringList lines;
-    for (const QString& l : {look.Line1, look.Line2, look.Line3})
-        if (!l.trimmed().isEmpty()) lines << l.trimmed();
-    err() << lines.join(QLatin1Char(' ')) << Qt::endl;
-}
-
-class ConsoleDialogue : public ArchiveReadDialogue {
+// Messages to stderr, every question answered "no"; Ctrl-C as Esc.
+class PassportConsoleDialogue : public ConsoleDialogue<ArchiveReadDialogue> {
 public:
-    void ShowMessage(MessageKind kind, const QString& line1, const QString& line2) override {
-        PrintMessage(kind, line1, line2);
-    }
     bool AskQuestion(MessageKind kind, const QString& line1, const QString& line2) override {
         PrintMessage(kind, line1, line2);
         return false;
     }
-    void ShowStatus(const QString& text) override {
-        if (!text.isEmpty()) err() << text << Qt::endl;
-    }
-    void ProcessEvents() override {
-        if (InterruptAsEsc::Interrupted()) ArchiveReading().AbortRequested = true;
-    }
-};
-
-class ReportFailure : public RetryQuestion {
-public:
-    explicit ReportFailure(ControllerLink& link) : link_(link) {}
-    bool AskRetry(const QString& line1, const QString& line2) override {
-        if (link_.Status != LinkStatus::Ok) err() << link_.StatusText() << Qt::endl;
-        err() << line1 << ' ' << line2 << Qt::endl;
-        return false;
-    }
-
-private:
-    ControllerLink& link_;
 };
 
 }  // namespace
@@ -133,9 +104,9 @@ int PassportCommand(Connection& conn, const QStringList& args) {
 
     ControllerLink& link = conn.link();
     ConfigImage image;
-    ReportFailure failure(link);
+    FailureOnStderr failure(&link);
     TableEngine engine(link, image, failure);
-    ConsoleDialogue dialogue;
+    PassportConsoleDialogue dialogue;
     ArchiveBoundsReading bounds;
     if (!ReadArchiveBounds(engine, nullptr, UnitDay, dialogue, bounds)) return ExitFailed;
 

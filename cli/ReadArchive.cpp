@@ -57,59 +57,24 @@ int Usage(const QString& message) {
     return ExitUsage;
 }
 
-QString Lines(const QString& a, const QString& b) {
-    return b.isEmpty() ? a : a + QLatin1Char(' ') + b;
-}
-
 // Messages go to stderr. The questions of the reading are answered "yes",
 // but for the one about records of another period than asked, which is
 // answered "no" unless the command line accepts them.
-class ConsoleDialogue : public ArchiveReadDialogue {
+class ArchiveConsoleDialogue : public ConsoleDialogue<ArchiveReadDialogue> {
 public:
-    explicit ConsoleDialogue(bool acceptMismatch) : acceptMismatch_(acceptMismatch) {}
-    void ShowMessage(MessageKind kind, const QString& line1, const QString& line2) override {
-        const MessageLook look = MessageLookFor(kind, line1, line2);
-        QStringList lines;
-        for (const QString& l : {look.Line1, look.Line2, look.Line3})
-            if (!l.trimmed().isEmpty()) lines << l.trimmed();
-        err() << lines.join(QLatin1Char(' ')) << Qt::endl;
-    }
+    explicit ArchiveConsoleDialogue(bool acceptMismatch) : acceptMismatch_(acceptMismatch) {}
     bool AskQuestion(MessageKind kind, const QString& line1, const QString& line2) override {
-        const MessageLook look = MessageLookFor(kind, line1, line2);
-        QStringList lines;
-        for (const QString& l : {look.Line1, look.Line2, look.Line3})
-            if (!l.trimmed().isEmpty()) lines << l.trimmed();
         const bool yes = acceptMismatch_ || line1 != MismatchLine1();
-        err() << lines.join(QLatin1Char(' ')) << (yes ? QStringLiteral(" -> Да") : QStringLiteral(" -> Нет"))
+        err() << MessageLine(kind, line1, line2) << (yes ? QStringLiteral(" -> Да") : QStringLiteral(" -> Нет"))
               << Qt::endl;
         if (!yes) mismatchRefused_ = true;
         return yes;
-    }
-    void ShowStatus(const QString& text) override {
-        if (!text.isEmpty()) err() << text << Qt::endl;
-    }
-    void ProcessEvents() override {
-        if (InterruptAsEsc::Interrupted()) ArchiveReading().AbortRequested = true;
     }
     bool MismatchRefused() const { return mismatchRefused_; }
 
 private:
     bool acceptMismatch_;
     bool mismatchRefused_ = false;
-};
-
-// The table engine's retry question: tell what failed, never repeat.
-class ReportFailure : public RetryQuestion {
-public:
-    explicit ReportFailure(ControllerLink& link) : link_(link) {}
-    bool AskRetry(const QString& line1, const QString& line2) override {
-        if (link_.Status != LinkStatus::Ok) err() << link_.StatusText() << Qt::endl;
-        err() << Lines(line1, line2) << Qt::endl;
-        return false;
-    }
-
-private:
-    ControllerLink& link_;
 };
 
 std::optional<ArchiveKind> ParseKind(const QString& analyser, const QString& period) {
@@ -218,9 +183,9 @@ int ReadArchiveCommand(Connection& conn, const QStringList& args) {
     if (conn.CheckOnly()) return ExitOk;
     ControllerLink& link = conn.link();
     ConfigImage image;
-    ReportFailure failure(link);
+    FailureOnStderr failure(&link);
     TableEngine engine(link, image, failure);
-    ConsoleDialogue dialogue(acceptMismatch);
+    ArchiveConsoleDialogue dialogue(acceptMismatch);
     const ArchiveKindInfo& info = KindInfo(*kind);
 
     // A chromatograph of another type: the file could not be opened again

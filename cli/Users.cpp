@@ -23,19 +23,6 @@ constexpr int ExitExchange = 1;
 constexpr int ExitUsage = 2;
 const QString Hidden = QStringLiteral("****");
 
-class ReportFailure : public RetryQuestion {
-public:
-    explicit ReportFailure(ControllerLink& link) : link_(link) {}
-    bool AskRetry(const QString& line1, const QString& line2) override {
-        if (link_.Status != LinkStatus::Ok) err() << link_.StatusText() << Qt::endl;
-        err() << line1 << ' ' << line2 << Qt::endl;
-        return false;
-    }
-
-private:
-    ControllerLink& link_;
-};
-
 // A text read from the controller, safe to print: control characters and
 // the separator as \xNN.
 QString Printable(const QString& text) {
@@ -58,7 +45,7 @@ int UsersCommand(Connection& conn, const QStringList& args) {
     }
     if (conn.CheckOnly()) return ExitOk;
     ConfigImage image;
-    ReportFailure failure(conn.link());
+    FailureOnStderr failure(&conn.link());
     TableEngine engine(conn.link(), image, failure);
     if (!engine.ReadTable({UsersTable, 0, UserCount}, nullptr)) return ExitExchange;
     const uint8_t* list = image.Table(UsersTable);

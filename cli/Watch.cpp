@@ -41,15 +41,6 @@ int Usage(const QString& message) {
     return ExitUsage;
 }
 
-// A mismatching answer is told on stderr and never repeated.
-class ReportFailure : public RetryQuestion {
-public:
-    bool AskRetry(const QString& line1, const QString& line2) override {
-        err() << line1 << ' ' << line2 << Qt::endl;
-        return false;
-    }
-};
-
 bool Read(TableEngine& engine, ControllerLink& link, TableRequest request) {
     if (engine.ReadTable(request, nullptr, false)) return true;
     err() << link.StatusText() << Qt::endl;
@@ -77,7 +68,7 @@ int WatchCommand(Connection& conn, const QStringList& args) {
 
     ControllerLink& link = conn.link();
     ConfigImage image;
-    ReportFailure failure;
+    FailureOnStderr failure(nullptr);
     TableEngine engine(link, image, failure);
     if (!Read(engine, link, {uint8_t(AnalyserLinkTable), uint8_t(ChromLinkField), 1})) return ExitFailed;
     if (*image.Field(AnalyserLinkTable, ChromLinkField) == 0) {
