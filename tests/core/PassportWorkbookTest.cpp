@@ -18,13 +18,14 @@
 #include "PassportRecords.h"
 #include "common/CheckedFile.h"
 #include "reports/PassportWorkbook.h"
+#include "Openpyxl.h"
 
 using namespace zmk;
 using namespace passport_test;
 
 namespace {
 
-constexpr char SystemPython[] = "/usr/bin/python3";
+using openpyxl::SystemPython;
 
 // The cells with values, the merged ranges, the styles part and the styles of
 // every cell of a workbook's active sheet.
@@ -47,21 +48,7 @@ print(json.dumps({'cells': cells, 'merged': sorted(str(r) for r in ws.merged_cel
                   'styles': styles, 'styles_part': styles_part, 'title': ws.title}))
 )PY";
 
-bool HaveOpenpyxl() {
-    if (!QFileInfo::exists(QLatin1String(SystemPython))) return false;
-    return QProcess::execute(QLatin1String(SystemPython), {QStringLiteral("-c"), QStringLiteral("import openpyxl")}) == 0;
-}
-
-QJsonObject Dump(const QString& path) {
-    QProcess python;
-    python.start(QLatin1String(SystemPython), {QStringLiteral("-c"), QLatin1String(DumpScript), path});
-    if (!python.waitForFinished(60000) || python.exitCode() != 0) {
-        ADD_FAILURE() << "openpyxl could not read " << path.toStdString() << ": "
-                      << python.readAllStandardError().toStdString();
-        return {};
-    }
-    return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
-}
+QJsonObject Dump(const QString& path) { return openpyxl::RunJson(QLatin1String(DumpScript), path); }
 
 QByteArray ReadAll(const QString& path) {
     QFile f(path);
@@ -129,7 +116,7 @@ TEST(PassportTemplates, OutputNames) {
 }
 
 TEST_F(PassportWorkbookFixture, ValuesGoIntoTheTemplateAndItsStylesStay) {
-    if (!HaveOpenpyxl()) GTEST_SKIP() << "python3-openpyxl is not installed for /usr/bin/python3";
+    if (!openpyxl::Available()) GTEST_SKIP() << "python3-openpyxl is not installed for /usr/bin/python3";
     const QString out = Path(QStringLiteral("day.xlsx"));
     const PassportSheet sheet = BuildPassportSheet(DailyData(20), Format(), QStringLiteral("ГРС \"Южная\" <1>"));
     ASSERT_EQ(WritePassportWorkbook(dayTemplate, out, sheet), WorkbookStatus::Ok);

@@ -20,12 +20,13 @@
 #include "QtPrinters.h"
 #include "measurements/MeasurementTable.h"
 #include "measurements/Workbook.h"
+#include "Openpyxl.h"
 
 using namespace zmk;
 
 namespace {
 
-constexpr char SystemPython[] = "/usr/bin/python3";
+using openpyxl::SystemPython;
 
 // Dumps every cell of the first sheet with its look, the column widths and
 // the row heights as JSON.
@@ -53,21 +54,7 @@ heights = {str(k): v.height for k, v in ws.row_dimensions.items() if v.height}
 print(json.dumps({'cells': cells, 'widths': widths, 'heights': heights, 'max_row': ws.max_row, 'max_col': ws.max_column}))
 )PY";
 
-bool HaveOpenpyxl() {
-    if (!QFileInfo::exists(QLatin1String(SystemPython))) return false;
-    return QProcess::execute(QLatin1String(SystemPython), {QStringLiteral("-c"), QStringLiteral("import openpyxl")}) == 0;
-}
-
-QJsonObject Dump(const QString& path) {
-    QProcess python;
-    python.start(QLatin1String(SystemPython), {QStringLiteral("-c"), QLatin1String(DumpScript), path});
-    if (!python.waitForFinished(60000) || python.exitCode() != 0) {
-        ADD_FAILURE() << "openpyxl could not read " << path.toStdString() << ": "
-                      << python.readAllStandardError().toStdString();
-        return {};
-    }
-    return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
-}
+QJsonObject Dump(const QString& path) { return openpyxl::RunJson(QLatin1String(DumpScript), path); }
 
 struct Cell {
     QString value;  // text, or a number as its number format shows it
@@ -183,7 +170,7 @@ QStringList TemporaryFiles(const QString& folder) {
 class Workbook : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!HaveOpenpyxl()) GTEST_SKIP() << "python3-openpyxl is not installed for /usr/bin/python3";
+        if (!openpyxl::Available()) GTEST_SKIP() << "python3-openpyxl is not installed for /usr/bin/python3";
         ASSERT_TRUE(dir_.isValid());
     }
     QString Path(const QString& name) const { return dir_.filePath(name); }

@@ -13,12 +13,12 @@
 #include "SimProcess.h"
 #include "measurements/MeasurementFile.h"
 #include "measurements/MeasurementTable.h"
+#include "Openpyxl.h"
 
 using namespace zmk;
 
 namespace {
 
-constexpr char SystemPython[] = "/usr/bin/python3";
 constexpr int ExportRecords = 30;
 
 // Prints the cells of one row of the first sheet, tab-separated: a text as
@@ -103,14 +103,7 @@ protected:
     }
 
     QStringList SheetRow(const QString& book, int row) {
-        QProcess python;
-        python.start(QLatin1String(SystemPython),
-                     {QStringLiteral("-c"), QLatin1String(RowScript), book, QString::number(row)});
-        if (!python.waitForFinished(60000) || python.exitCode() != 0) {
-            ADD_FAILURE() << python.readAllStandardError().toStdString();
-            return {};
-        }
-        return QString::fromUtf8(python.readAllStandardOutput()).split(u'\t');
+        return QString::fromUtf8(openpyxl::Run(QLatin1String(RowScript), {book, QString::number(row)})).split(u'\t');
     }
 
     QString Path(const QString& name) const { return QDir(home_.path()).filePath(name); }
@@ -118,15 +111,10 @@ protected:
     QTemporaryDir home_;
 };
 
-bool HaveOpenpyxl() {
-    return QFileInfo::exists(QLatin1String(SystemPython)) &&
-           QProcess::execute(QLatin1String(SystemPython), {QStringLiteral("-c"), QStringLiteral("import openpyxl")}) == 0;
-}
-
 }  // namespace
 
 TEST_F(Export, WorkbookHoldsTheViewerTextsWithTheConfiguredDecimals) {
-    if (!HaveOpenpyxl()) GTEST_SKIP() << "python3-openpyxl is not installed for /usr/bin/python3";
+    if (!openpyxl::Available()) GTEST_SKIP() << "python3-openpyxl is not installed for /usr/bin/python3";
     // Components with 2 decimals, calorific value 1; everything else 4.
     QByteArray format(32, char(4));
     format[0] = 2;

@@ -13,10 +13,10 @@
 
 #include "QtPrinters.h"
 #include "SimProcess.h"
+#include "Openpyxl.h"
 
 namespace {
 
-constexpr char SystemPython[] = "/usr/bin/python3";
 
 struct CtlRun {
     int exitCode = -1;
@@ -56,33 +56,21 @@ struct PassportCommand : ::testing::Test {
 
     // Column A and the named cells of the active sheet.
     QJsonObject Cells(const QString& path) {
-        QProcess python;
-        python.start(QLatin1String(SystemPython),
-                     {QStringLiteral("-c"),
-                      QStringLiteral("import json,sys,openpyxl\nws=openpyxl.load_workbook(sys.argv[1]).active\n"
-                                     "print(json.dumps({c.coordinate: c.value for r in ws.iter_rows() for c in r "
-                                     "if c.value is not None}))"),
-                      path});
-        if (!python.waitForFinished(60000) || python.exitCode() != 0) {
-            ADD_FAILURE() << python.readAllStandardError().toStdString();
-            return {};
-        }
-        return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+        return openpyxl::RunJson(QStringLiteral("import json,sys,openpyxl\nws=openpyxl.load_workbook(sys.argv[1]).active\n"
+                                                "print(json.dumps({c.coordinate: c.value for r in ws.iter_rows() for c in r "
+                                                "if c.value is not None}))"),
+                                 path);
     }
 
     QTemporaryDir home;
     SimProcess sim{{QStringLiteral("--clock"), QStringLiteral("2026-12-15 12:00:00")}};
 };
 
-bool HaveOpenpyxl() {
-    return QProcess::execute(QLatin1String(SystemPython), {QStringLiteral("-c"), QStringLiteral("import openpyxl")}) == 0;
-}
-
 }  // namespace
 
 TEST_F(PassportCommand, AGasDayOfTheSecondObject) {
     ASSERT_TRUE(sim.ready()) << sim.output().toStdString();
-    if (!HaveOpenpyxl()) GTEST_SKIP() << "python3-openpyxl is not installed for /usr/bin/python3";
+    if (!openpyxl::Available()) GTEST_SKIP() << "python3-openpyxl is not installed for /usr/bin/python3";
     const QString book = home.filePath(QStringLiteral("day.xlsx"));
     const CtlRun r = Ctl({QStringLiteral("passport"), QStringLiteral("day"), QStringLiteral("--date"),
                           QStringLiteral("2026-12-08"), QStringLiteral("--object"), QStringLiteral("2"),
@@ -105,7 +93,7 @@ TEST_F(PassportCommand, AGasDayOfTheSecondObject) {
 
 TEST_F(PassportCommand, TheCurrentMonthEndsWithTheNewestDay) {
     ASSERT_TRUE(sim.ready()) << sim.output().toStdString();
-    if (!HaveOpenpyxl()) GTEST_SKIP() << "python3-openpyxl is not installed for /usr/bin/python3";
+    if (!openpyxl::Available()) GTEST_SKIP() << "python3-openpyxl is not installed for /usr/bin/python3";
     const QString book = home.filePath(QStringLiteral("month.xlsx"));
     const CtlRun r = Ctl({QStringLiteral("passport"), QStringLiteral("month"), QStringLiteral("--month"),
                           QStringLiteral("2026-12"), QStringLiteral("--object"), QStringLiteral("1"),
