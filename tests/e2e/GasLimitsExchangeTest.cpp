@@ -11,6 +11,7 @@
 #include "link/ControllerLink.h"
 #include "tables/GasLimits.h"
 #include "tables/TableEngine.h"
+#include "SimLog.h"
 
 using namespace zmk;
 
@@ -35,12 +36,7 @@ protected:
     // Every request the simulator received since the last call.
     std::vector<Request> Requests() {
         std::vector<Request> result;
-        QFile f(LogPath());
-        if (!f.open(QIODevice::ReadOnly)) return result;
-        for (const QByteArray& line : f.readAll().split('\n')) {
-            const int rx = int(line.indexOf(" RX "));
-            if (rx < 0) continue;
-            const QByteArray bytes = QByteArray::fromHex(line.mid(rx + 4).replace(' ', ""));
+        for (const QByteArray& bytes : LoggedRequestFrames(LogPath())) {
             if (bytes.size() < 10) continue;
             const int head = bytes[3] == 2 ? 21 : 5;
             result.push_back({bytes[3], uint8_t(bytes[head]), uint8_t(bytes[head + 1]), uint8_t(bytes[head + 2])});

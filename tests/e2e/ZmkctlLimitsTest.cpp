@@ -9,6 +9,7 @@
 
 #include "QtPrinters.h"
 #include "SimProcess.h"
+#include "SimLog.h"
 
 namespace {
 
@@ -46,15 +47,9 @@ protected:
     // The writes the simulator received since the last call: "table first count".
     QStringList Writes() {
         QStringList all;
-        QFile f(LogPath());
-        if (f.open(QIODevice::ReadOnly))
-            for (const QByteArray& line : f.readAll().split('\n')) {
-                const int rx = int(line.indexOf(" RX "));
-                if (rx < 0) continue;
-                const QByteArray bytes = QByteArray::fromHex(line.mid(rx + 4).replace(' ', ""));
-                if (bytes.size() > 26 && bytes[3] == 2)
-                    all << QStringLiteral("%1 %2 %3").arg(uint8_t(bytes[21])).arg(uint8_t(bytes[22])).arg(uint8_t(bytes[23]));
-            }
+        for (const QByteArray& bytes : LoggedRequestFrames(LogPath()))
+            if (bytes.size() > 26 && bytes[3] == 2)
+                all << QStringLiteral("%1 %2 %3").arg(uint8_t(bytes[21])).arg(uint8_t(bytes[22])).arg(uint8_t(bytes[23]));
         const QStringList fresh = all.mid(seen);
         seen = all.size();
         return fresh;

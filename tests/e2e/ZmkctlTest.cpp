@@ -12,6 +12,7 @@
 #include "QtPrinters.h"
 #include "SimProcess.h"
 #include "link/Frame.h"
+#include "SimLog.h"
 
 namespace {
 
@@ -193,14 +194,10 @@ TEST(Zmkctl, SetWritesOnlyWhatDiffers) {
                                       QStringLiteral("2=00002041")});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.contains(QStringLiteral("22.0: 00 00 80 3F\n"))) << r.out.toStdString();
-    QFile f(simLog);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QList<QByteArray> lines = f.readAll().split('\n');
+    ASSERT_TRUE(QFile::exists(simLog));
     int writes = 0;
-    for (const QByteArray& line : lines) {
-        if (!line.contains(" RX CC 01 ")) continue;
-        const QByteArray bytes = QByteArray::fromHex(line.mid(line.indexOf(" RX ") + 4).replace(' ', ""));
-        if (bytes[3] != 2) continue;
+    for (const QByteArray& bytes : LoggedRequestFrames(simLog)) {
+        if (bytes.size() < 24 || bytes[3] != 2) continue;
         ++writes;
         EXPECT_EQ(bytes.mid(21, 3), QByteArray::fromHex("160003")) << "one covering write of fields 0..2";
     }

@@ -37,6 +37,7 @@
 #include "tables/ui/IdentificationDialog.h"
 #include "tables/ui/ProgramUserDialog.h"
 #include "tables/ui/SystemParamsDialog.h"
+#include "SimLog.h"
 
 using namespace zmk;
 
@@ -156,12 +157,7 @@ public:
     // Every request received so far; Mark() and Since() for those of one command.
     QList<Request> Received() const {
         QList<Request> out;
-        QFile f(LogPath());
-        if (!f.open(QIODevice::ReadOnly)) return out;
-        for (const QByteArray& line : f.readAll().split('\n')) {
-            const int rx = int(line.indexOf(" RX "));
-            if (rx < 0) continue;
-            const QByteArray b = QByteArray::fromHex(line.mid(rx + 4).replace(' ', ""));
+        for (const QByteArray& b : LoggedRequestFrames(LogPath())) {
             if (b.size() < 6) continue;
             Request r;
             r.code = uint8_t(b[3]);

@@ -759,6 +759,8 @@ private slots:
         QVERIFY(!warning->isHidden());
         QVERIFY2(warning->text().contains(QStringLiteral("«Связь с другим устройством»")), qPrintable(warning->text()));
         QCOMPARE(ShownItems(*w), Without(AllItems, {"NChrom_MeanData", "NWmt_MeanData"}));
+        // ZMK_SHOT=FILE.png: the window with its warning, for scripts/screenshot --dead-link.
+        if (const QString picture = qEnvironmentVariable("ZMK_SHOT"); !picture.isEmpty()) w->grab().save(picture);
 
         // Ended: "Нет связи" again, nothing to warn of.
         Named<QPushButton>(w.get(), "hangUpButton")->click();

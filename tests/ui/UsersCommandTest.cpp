@@ -30,6 +30,7 @@
 #include "tables/ui/CommandHost.h"
 #include "tables/ui/MessageBoxRetry.h"
 #include "tables/ui/UsersCommand.h"
+#include "SimLog.h"
 
 using namespace zmk;
 
@@ -76,12 +77,7 @@ public:
     // Every request the simulator received, in order.
     std::vector<Request> Requests() const {
         std::vector<Request> result;
-        QFile f(LogPath());
-        if (!f.open(QIODevice::ReadOnly)) return result;
-        for (const QByteArray& line : f.readAll().split('\n')) {
-            const int rx = int(line.indexOf(" RX "));
-            if (rx < 0) continue;
-            const QByteArray bytes = QByteArray::fromHex(QByteArray(line.mid(rx + 4)).replace(' ', ""));
+        for (const QByteArray& bytes : LoggedRequestFrames(LogPath())) {
             if (bytes.size() < 10) continue;
             const int head = bytes[3] == 2 ? 21 : 5;
             result.push_back({bytes[3], uint8_t(bytes[head]), uint8_t(bytes[head + 1]), uint8_t(bytes[head + 2])});
@@ -92,12 +88,7 @@ public:
     // The data of every write request the simulator received.
     QList<QByteArray> WrittenData() const {
         QList<QByteArray> result;
-        QFile f(LogPath());
-        if (!f.open(QIODevice::ReadOnly)) return result;
-        for (const QByteArray& line : f.readAll().split('\n')) {
-            const int rx = int(line.indexOf(" RX "));
-            if (rx < 0) continue;
-            const QByteArray bytes = QByteArray::fromHex(QByteArray(line.mid(rx + 4)).replace(' ', ""));
+        for (const QByteArray& bytes : LoggedRequestFrames(LogPath())) {
             if (bytes.size() > 26 && bytes[3] == 2) result << bytes.mid(24, bytes.size() - 26);
         }
         return result;
