@@ -53,6 +53,9 @@ FrameLine FrameRing::Line(uint64_t number) const {
     line.direction = formatted.left(2);
     line.hex = formatted.mid(3);
     line.reading = FrameReader::ReadAfter(f.sent, f.bytes.data(), f.count, f.sent ? -1 : requestCode);
+    // The link passes on every answer byte it takes: a request followed by
+    // the next request had nothing back (no answer, or the sending failed).
+    if (f.sent && number + 1 < end_ && At(number + 1).sent) line.reading += QStringLiteral(". Ответ не получен");
     return line;
 }
 

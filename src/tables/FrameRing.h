@@ -9,7 +9,8 @@
 //
 // Lines are made when they are asked for: the hexadecimal bytes with the
 // credentials masked as in zmkctl's log, and the frame's reading. An answer
-// is read and masked against the nearest request before it in the ring.
+// is read and masked against the nearest request before it in the ring; a
+// request that the next request follows with no answer between says so.
 
 #include <QString>
 #include <array>

@@ -185,6 +185,14 @@ TEST(FrameRing, LinesMaskAsTheLogAndReadAnswersByTheirRequest) {
     EXPECT_TRUE(ring.Line(1).reading.startsWith(QStringLiteral("Ответ, Запись в таблицу. Команда выполнена")));
     EXPECT_TRUE(ring.Line(3).reading.startsWith(QStringLiteral("Ответ, Чтение таблицы. Команда выполнена")));
 
+    // A request with no answer before the next one (a repeat): nothing came back.
+    ring.Append(true, UsersRead.bytes.data(), UsersRead.Count(), at);
+    ring.Append(true, UsersRead.bytes.data(), UsersRead.Count(), at);
+    EXPECT_EQ(ring.Line(4).reading,
+              QStringLiteral("Чтение таблицы: таблица 4 «Доступ к таблицам параметров конфигурации», поля 0..10. Ответ не получен"));
+    EXPECT_FALSE(ring.Line(5).reading.contains(QStringLiteral("Ответ не получен"))) << "its answer may be on the way";
+    EXPECT_FALSE(ring.Line(2).reading.contains(QStringLiteral("Ответ не получен")));
+
     // The request gone from the ring: the answer is masked by the table it
     // echoes and read by its own function code.
     FrameRing small(1);

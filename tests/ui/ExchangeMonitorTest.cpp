@@ -103,11 +103,13 @@ private slots:
         Append(ring, true, Whole(RequestStart, 25, QByteArray(16, ' ')));
         w.Refresh();
         QCOMPARE(w.Model().rowCount(), 4);
-        QVERIFY(!Readings(w).contains(QStringLiteral("Сброс энергонезависимых данных")));
+        QVERIFY(Readings(w).filter(QStringLiteral("Сброс")).isEmpty());
         pause->click();
         QCOMPARE(pause->text(), QStringLiteral("Пауза"));
         QCOMPARE(w.Model().rowCount(), 6);
-        QCOMPARE(Readings(w).count(QStringLiteral("Сброс энергонезависимых данных")), 2);
+        QCOMPARE(Readings(w).filter(QRegularExpression(QStringLiteral("^Сброс энергонезависимых данных"))),
+                 QStringList({QStringLiteral("Сброс энергонезависимых данных. Ответ не получен"),
+                              QStringLiteral("Сброс энергонезависимых данных")}));
 
         // The filter: one function's requests and answers.
         auto* filter = Named<QComboBox>(&w, QStringLiteral("functionFilter"));
