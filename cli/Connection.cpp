@@ -234,7 +234,7 @@ bool Connection::Open(const ConnectionOptions& o, QString* error) {
         }
         link_.SetFrameObserver([this](bool sent, const uint8_t* bytes, int count) {
             const QString line = QDateTime::currentDateTime().toString(Qt::ISODateWithMs) + ' ' +
-                                 logFormatter_.Format(sent, bytes, count) + '\n';
+                                 logFormatter_.FormatWithReading(sent, bytes, count) + '\n';
             log_->write(line.toUtf8());
             log_->flush();
         });

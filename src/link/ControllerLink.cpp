@@ -153,11 +153,13 @@ QString ControllerLink::ResultCodeText(int code) {
 }
 
 QString ControllerLink::LinkStatusText(LinkStatus status) const {
+    if (status == LinkStatus::PortUnavailable) return QString::fromUtf8(StatusTexts[6]).arg(ComPortNo);
+    if (status == LinkStatus::Refused) return refusalText_;
+    return PlainStatusText(status);
+}
+
+QString ControllerLink::PlainStatusText(LinkStatus status) {
     switch (status) {
-    case LinkStatus::PortUnavailable:
-        return QString::fromUtf8(StatusTexts[6]).arg(ComPortNo);
-    case LinkStatus::Refused:
-        return refusalText_;
     case LinkStatus::Aborted:
         return QStringLiteral("Обмен прерван по признаку завершения работы программы");
     case LinkStatus::SendFailed:

@@ -53,6 +53,9 @@ public:
 
     // Text of a link status (without the command prefix).
     QString LinkStatusText(LinkStatus status) const;
+    // The same for the statuses whose text owes nothing to the link's state
+    // (all but the port's and the refusal's).
+    static QString PlainStatusText(LinkStatus status);
     // Text of a controller result code: its own text for 1..64, else "Код ошибки = %d".
     static QString ResultCodeText(int code);
 

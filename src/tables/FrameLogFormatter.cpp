@@ -84,4 +84,8 @@ QString FrameLogFormatter::Format(bool sent, const uint8_t* bytes, int count) {
     return line;
 }
 
+QString FrameLogFormatter::FormatWithReading(bool sent, const uint8_t* bytes, int count) {
+    return Format(sent, bytes, count) + ReadingSeparator() + reader_.Read(sent, bytes, count);
+}
+
 }  // namespace zmk

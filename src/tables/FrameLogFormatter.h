@@ -20,12 +20,19 @@
 #include <cstdint>
 #include <vector>
 
+#include "tables/FrameReading.h"
+
 namespace zmk {
 
 class FrameLogFormatter {
 public:
     // The line of one frame; `sent` for a request of the program.
     QString Format(bool sent, const uint8_t* bytes, int count);
+    // The same line followed by the frame's reading (FrameReader):
+    // "TX CC 01 0A ... | Чтение таблицы: ...".
+    QString FormatWithReading(bool sent, const uint8_t* bytes, int count);
+    // What stands between the bytes and the reading.
+    static QString ReadingSeparator() { return QStringLiteral(" | "); }
     // Which bytes of the frame are masked (true), by the same rules and
     // remembering the request the same way; for views that lay the bytes
     // out themselves. Format calls it.
@@ -36,6 +43,7 @@ private:
     // request (-1 for other requests).
     int requestCode_ = -1;
     int requestTable_ = -1;
+    FrameReader reader_;
 };
 
 }  // namespace zmk

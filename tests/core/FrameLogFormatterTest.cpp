@@ -177,3 +177,19 @@ TEST(FrameLogFormatter, ShortAndOddFramesStayInBounds) {
     const uint8_t bigLength[] = {0xCC, 0x01, 0xFF, 0x02, 'a', 'b'};
     EXPECT_EQ(formatter.Format(true, bigLength, 6), QStringLiteral("TX CC 01 FF 02 ** **"));
 }
+
+// zmkctl's log line: the masked bytes, then the reading of the frame, an
+// answer read against the request before it.
+TEST(FrameLogFormatter, LineWithReading) {
+    FrameLogFormatter formatter;
+    const Frame read = ReadRequest(4, 11, 5);
+    const Frame answer = TableAnswer(1, 4, 11, 5, Users(5));
+    FrameLogFormatter plain;
+    EXPECT_EQ(formatter.FormatWithReading(true, read.bytes.data(), Length(read)),
+              plain.Format(true, read.bytes.data(), Length(read)) +
+                  QStringLiteral(" | Чтение таблицы: таблица 4 «Доступ к таблицам параметров конфигурации», поля 11..15"));
+    EXPECT_EQ(formatter.FormatWithReading(false, answer.bytes.data(), Length(answer)),
+              plain.Format(false, answer.bytes.data(), Length(answer)) +
+                  QStringLiteral(" | Ответ, Чтение таблицы. Команда выполнена: таблица 4 «Доступ к таблицам параметров "
+                                 "конфигурации», поля 11..15"));
+}

@@ -280,7 +280,14 @@ TEST(Zmkctl, LogMasksEveryCredential) {
         EXPECT_FALSE(text.contains(Hex(secret))) << secret.constData() << " is in the log:\n" << text.toStdString();
 
     int masked = 0, users = 0;
-    for (const QString& line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+    int readings = 0;
+    for (const QString& whole : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        // Time, direction and bytes, then the frame's reading.
+        const QString line = whole.section(QStringLiteral(" | "), 0, 0);
+        const QString reading = whole.section(QStringLiteral(" | "), 1);
+        if (reading.startsWith(QStringLiteral("Запись в таблицу: таблица 4")) ||
+            reading.startsWith(QStringLiteral("Ответ, Чтение таблицы. Команда выполнена: таблица 4")))
+            ++readings;
         const QStringList parts = line.split(QLatin1Char(' '));
         ASSERT_GE(parts.size(), 6) << line.toStdString();
         const QStringList bytes = parts.mid(2);
@@ -302,6 +309,7 @@ TEST(Zmkctl, LogMasksEveryCredential) {
     // Two reads of users, the write of a user and that of a flow computer's
     // password; the writes' answers carry no secret.
     EXPECT_EQ(masked, 4) << text.toStdString();
+    EXPECT_EQ(readings, 3) << "the reads of users 0..10 and 11..15 and the write of one:\n" << text.toStdString();
 }
 
 // Users' passwords and codes are printed as "**" unless asked for.

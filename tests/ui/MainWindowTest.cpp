@@ -64,7 +64,7 @@ QStringList ShownItems(const MainWindow& w) {
 }
 
 const QStringList AllItems = {
-    "N1", "N5", "NNewcnf", "NEditcnf", "Nrdcnf", "NExit", "NWorkPar", "Nident", "NContrName", "N3", "NConVU",
+    "N1", "N5", "NNewcnf", "NEditcnf", "Nrdcnf", "NExchangeLog", "NExit", "NWorkPar", "Nident", "NContrName", "N3", "NConVU",
     "NConHGC", "NConnWMT", "N4", "N_Ethernet", "Nsys", "NCurrVich", "N2", "NDistr", "Ndistrpar", "NPass", "NData",
     "NContrDt", "NAud", "NAudInd", "NAudPer", "NAudPrn", "NAla", "NAlaInd", "NAlaPer", "NAlaPrn", "NSit", "NFun",
     "N_ChromData", "NChrom_MomData", "NChrom_MeanData", "NChrom_Arh5min", "NChrom_Read5min", "NChrom_View5min",
@@ -76,7 +76,7 @@ const QStringList AllItems = {
 // What the user sees without a controller: the file items, the file views of
 // "Данные", "Связь с другим устройством" and "Версия".
 const QStringList NotConnectedItems = {
-    "N1", "N5", "NNewcnf", "NEditcnf", "NExit", "NData", "NAud", "NAudPrn", "NAla", "NAlaPrn", "N_ChromData",
+    "N1", "N5", "NNewcnf", "NEditcnf", "NExchangeLog", "NExit", "NData", "NAud", "NAudPrn", "NAla", "NAlaPrn", "N_ChromData",
     "NChrom_Arh5min", "NChrom_View5min", "NChrom_ArhHour", "NChrom_ViewHour", "NChrom_ArhDay", "NChrom_ViewDay",
     "NWmt_Data", "NWmt_Arh5min", "NWmt_View5min", "NWmt_ArhHour", "NWmt_ViewHour", "NWmt_ArhDay", "NWmt_ViewDay",
     "Nconnect", "Nvers", "NUser", "NFormate", "Nabout"};
@@ -113,6 +113,7 @@ private slots:
             {"NNewcnf", "N5", u"Создание нового файла конфигурации", 0},
             {"NEditcnf", "N5", u"Просмотр/Корректировка файла конфигурации", 1},
             {"Nrdcnf", "N1", u"Сохранение параметров конфигурации в файле", 0},
+            {"NExchangeLog", "N1", u"Журнал обмена", 0},
             {"NExit", "N1", u"Выход", 0},
             {"NWorkPar", "", u"Параметры", 0},
             {"Nident", "NWorkPar", u"Параметры идентификации", 0},

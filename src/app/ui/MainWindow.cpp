@@ -23,6 +23,7 @@
 #include "settings/MainSettings.h"
 #include "app/ui/AboutDialog.h"
 #include "app/ui/ConnectionSummaryView.h"
+#include "app/ui/ExchangeMonitorWindow.h"
 #include "common/ui/MessageDialog.h"
 #include "common/ui/WaitWindow.h"
 #include "link/SubscriberList.h"
@@ -139,6 +140,7 @@ const MainWindow::MenuEntry* MainWindow::MenuTable(int* count) {
                  w.UpdateMenus();
              });
          }, 0},
+        {1, "NExchangeLog", u"Журнал обмена", [](MainWindow& w, QAction*) { w.showExchangeMonitor(); }, 0},
         {1, "NExit", u"Выход", [](MainWindow& w, QAction*) { w.close(); }, 0},
         {0, "NWorkPar", u"Параметры", nullptr, 0},
         {1, "Nident", u"Параметры идентификации", [](MainWindow& w, QAction*) { ShowIdentification(w); }, 0},
@@ -329,6 +331,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
 }
 
 MainWindow::~MainWindow() {
+    delete exchangeMonitor_;  // it reads the ring, which goes before the window's children
     ConnectionState& state = Shared();
     if (state.Link == link_.get()) state.Link = nullptr;
     if (state.LinkInfoBar == subscriberBar_->Panel(0)) state.LinkInfoBar = nullptr;
@@ -415,6 +418,15 @@ void MainWindow::hideTopMenus() {
     for (QAction* action : topItems_) action->setVisible(false);
 }
 
+ExchangeMonitorWindow* MainWindow::ExchangeMonitor() const { return exchangeMonitor_.data(); }
+
+void MainWindow::showExchangeMonitor() {
+    if (exchangeMonitor_ == nullptr) exchangeMonitor_ = new ExchangeMonitorWindow(frames_, this);
+    exchangeMonitor_->show();
+    exchangeMonitor_->raise();
+    exchangeMonitor_->activateWindow();
+}
+
 void MainWindow::placeCallPanel() {
     callPanel_->adjustSize();
     callPanel_->move(clientArea_->width() - callPanel_->width() - ModemPanelRightGap,
@@ -447,6 +459,10 @@ void MainWindow::setUp() {
     link_->SetPump([] { QCoreApplication::processEvents(QEventLoop::AllEvents); });
     link_->SetCarrierLostHandler([this] { carrierLost(); });
     link_->SetWaiter(&waiter_);
+    // Every frame goes to the ring as it is; the monitor makes its lines.
+    link_->SetFrameObserver([this](bool sent, const uint8_t* bytes, int count) {
+        frames_.Append(sent, bytes, count, QDateTime::currentMSecsSinceEpoch());
+    });
     state.Link = link_.get();
     tables_ = std::make_unique<TableEngine>(*link_, image_, retry_);
 

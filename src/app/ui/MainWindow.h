@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QMap>
+#include <QPointer>
 #include <array>
 #include <memory>
 
@@ -14,6 +15,7 @@
 #include "common/ui/MessageDialog.h"
 #include "link/ControllerLink.h"
 #include "link/ui/EventLoopWaiter.h"
+#include "tables/FrameRing.h"
 #include "tables/TableEngine.h"
 #include "tables/ui/CommandHost.h"
 #include "tables/ui/MessageBoxRetry.h"
@@ -33,6 +35,7 @@ namespace zmk {
 // a connection: connection dialog, identification of the controller, the
 // reads every connection needs, and the end of it.
 class ConnectionSummaryView;
+class ExchangeMonitorWindow;
 
 class MainWindow : public QMainWindow, public CommandHost {
     Q_OBJECT
@@ -59,6 +62,10 @@ public:
     ControllerLink& Link() { return *link_; }
     ConfigImage& Image() { return image_; }
     TableEngine& Tables() override { return *tables_; }
+    // The last frames of the exchange, kept from the start on.
+    FrameRing& Frames() { return frames_; }
+    // The open "Журнал обмена" window, or null.
+    ExchangeMonitorWindow* ExchangeMonitor() const;
 
     // --- CommandHost ----------------------------------------------------
     QWidget* Window() override { return this; }
@@ -109,6 +116,8 @@ private:
     // "Связь с другим устройством": the connection start again.
     void connectToAnotherDevice();
     void showAbout();
+    // "Журнал обмена": opens the window, or brings the open one forward.
+    void showExchangeMonitor();
     // "Текущее состояние контроллера": the state window and the table state
     // dialog in turn; a reset of the non-volatile data ends the connection.
     void showControllerState();
@@ -198,6 +207,9 @@ private:
     // Esc and stopChannelUse() wake them.
     EventLoopWaiter waiter_;
     std::unique_ptr<ControllerLink> link_;
+    // Filled by the link's frame observer; read by the exchange monitor.
+    FrameRing frames_;
+    QPointer<ExchangeMonitorWindow> exchangeMonitor_;
     int modemDialogues_ = 0;  // modem dialogues running on the port
     ConfigImage image_;
     MessageBoxRetry retry_;
