@@ -64,6 +64,7 @@ bool ParseConnectionOptions(QStringList& args, ConnectionOptions* o, QString* er
     bool passwordGiven = false, userCodeGiven = false;
     QString passwordFile;
     bool passwordFileGiven = false;
+    bool sendPauseGiven = false;
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         if (!a.startsWith(QLatin1String("--"))) {
@@ -106,6 +107,9 @@ bool ParseConnectionOptions(QStringList& args, ConnectionOptions* o, QString* er
             if (!value(&v) || !TakeInt(a, v, 1, 600000, &o->gapMs, error)) return false;
         } else if (a == QLatin1String("--connect-ms")) {
             if (!value(&v) || !TakeInt(a, v, 1, 600000, &o->connectMs, error)) return false;
+        } else if (a == QLatin1String("--send-pause-ms")) {
+            if (!value(&v) || !TakeInt(a, v, 0, zmk::MaxEthernetSendPauseMs, &o->sendPauseMs, error)) return false;
+            sendPauseGiven = true;
         } else if (a == QLatin1String("--password")) {
             if (!value(&o->password)) return false;
             passwordGiven = true;
@@ -139,6 +143,10 @@ bool ParseConnectionOptions(QStringList& args, ConnectionOptions* o, QString* er
     }
     if (o->tcpHost.isEmpty() == o->serialDevice.isEmpty()) {
         *error = QStringLiteral("give exactly one of --tcp HOST:PORT and --serial DEVICE");
+        return false;
+    }
+    if (sendPauseGiven && o->tcpHost.isEmpty()) {
+        *error = QStringLiteral("--send-pause-ms is for --tcp");
         return false;
     }
     if (o->modem && o->serialDevice.isEmpty()) {
@@ -253,6 +261,7 @@ bool Connection::Open(const ConnectionOptions& o, QString* error) {
     zmk::MainSettings settings;
     settings.Direct = settings.Phone = settings.Ethernet = record;
     settings.DoClosePort = false;
+    settings.EthernetSendPauseMs = o.sendPauseMs;
     zmk::LinkOpenOptions options;
     options.answerWaitMs = o.waitMs;  // to the millisecond, finer than the settings' seconds
     options.connectWaitMs = o.connectMs;

@@ -24,6 +24,8 @@ struct ConnectionOptions {
     int waitMs = 2000;
     int gapMs = 100;
     int connectMs = 5000;
+    // --send-pause-ms: the pause before each request over TCP.
+    int sendPauseMs = zmk::DefaultEthernetSendPauseMs;
     // The program user's credentials, taken from --password,
     // --password-file or ZMK_PASSWORD, and from --user-code or ZMK_USER_CODE.
     QString password;

@@ -309,6 +309,16 @@ void PrintRows(const QStringList& headings, const std::vector<Row>& rows) {
 
 }  // namespace
 
+QStringList EventColumnHeadings(EventKind kind) {
+    if (kind == EventKind::Diagnostics)
+        return {QStringLiteral("Дата"), QStringLiteral("Время"), QStringLiteral("Событие"),
+                QStringLiteral("Объект / Причина"), QStringLiteral("Текущее значение парам."),
+                QStringLiteral("Знач. уставки"), QStringLiteral("Единица измер.")};
+    return {QStringLiteral("Дата"), QStringLiteral("Время"), QStringLiteral("Наименование измененного параметра"),
+            QStringLiteral("Старое значение"), QStringLiteral("Новое значение"),
+            QStringLiteral("Единица измер."), QStringLiteral("Имя оператора")};
+}
+
 EventKind EventFileKind(const QString& path) {
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (suffix == QLatin1String("ala")) return EventKind::Diagnostics;
@@ -332,15 +342,9 @@ int ShowEventsCommand(const QStringList& args) {
         return ExitFailed;
     }
     if (kind == EventKind::Diagnostics) {
-        PrintRows({QStringLiteral("Дата"), QStringLiteral("Время"), QStringLiteral("Событие"),
-                   QStringLiteral("Объект / Причина"), QStringLiteral("Текущее значение парам."),
-                   QStringLiteral("Знач. уставки"), QStringLiteral("Единица измер.")},
-                  file->diagnostics);
+        PrintRows(EventColumnHeadings(kind), file->diagnostics);
     } else {
-        PrintRows({QStringLiteral("Дата"), QStringLiteral("Время"), QStringLiteral("Наименование измененного параметра"),
-                   QStringLiteral("Старое значение"), QStringLiteral("Новое значение"),
-                   QStringLiteral("Единица измер."), QStringLiteral("Имя оператора")},
-                  file->interventions);
+        PrintRows(EventColumnHeadings(kind), file->interventions);
     }
     return ExitOk;
 }

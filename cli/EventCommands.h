@@ -17,6 +17,9 @@ int ReadEventsCommand(Connection& conn, const QStringList& args);
 // show-events FILE: the rows of a saved event file as tab-separated text.
 int ShowEventsCommand(const QStringList& args);
 
+// The column headings of show-events, date and time first.
+QStringList EventColumnHeadings(zmk::EventKind kind);
+
 // The archive a saved event file is meant for: by its extension (.ala,
 // .aud), else by its signature; a foreign file counts as diagnostics (and is
 // refused in their words when read).

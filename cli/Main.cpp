@@ -11,6 +11,7 @@
 #include "Configuration.h"
 #include "Connection.h"
 #include "EventCommands.h"
+#include "ExportCsv.h"
 #include "ExportXlsx.h"
 #include "Passport.h"
 #include "ReadArchive.h"
@@ -39,6 +40,8 @@ const char* const Usage =
     "  --tcp HOST:PORT | --serial DEVICE [--baud N (9600)]\n"
     "  --addr N (1; 255 answers from any address)   --preambles N (5)   --attempts N (1)\n"
     "  --wait-ms N (2000)   --gap-ms N (100)   --connect-ms N (5000)\n"
+    "  --send-pause-ms N (500)   with --tcp: the pause before each request, 0..10000 ms;\n"
+    "      some serial-to-Ethernet converters lose requests sent closer together\n"
     "  --password TEXT | --password-file FILE   --user-code TEXT\n"
     "      the program user's write password (the first line of FILE) and\n"
     "      identification code; without these options they are taken from the\n"
@@ -77,6 +80,7 @@ const char* const Usage =
     "  decode-text HEX              the controller's DOS code page bytes as text\n"
     "  encode-text TEXT             text as the controller's DOS code page bytes\n"
     "%EXPORT_XLSX%"
+    "%EXPORT_CSV%"
     "%SHOW_EVENTS%"
     "%CHECK_CONFIG%"
     "%PRINT_REPORTS%"
@@ -88,7 +92,7 @@ const char* const Usage =
     "  2  malformed arguments (credentials included), or a line the command is\n"
     "     not taken over (write-config); nothing was opened\n"
     "  3  done, but some records failed their checksum (read-archive, read-events,\n"
-    "     export-xlsx)\n";
+    "     export-xlsx, export-csv)\n";
 
 QString UsageText() {
     return QString::fromUtf8(Usage).replace(QStringLiteral("%READ_ARCHIVE%"),
@@ -96,6 +100,7 @@ QString UsageText() {
         .replace(QStringLiteral("%CLOCK_AND_NAME%"), QString::fromUtf8(zmkctl::ClockAndNameUsage))
         .replace(QStringLiteral("%READ_EVENTS%"), QString::fromUtf8(zmkctl::ReadEventsUsage))
         .replace(QStringLiteral("%EXPORT_XLSX%"), QString::fromUtf8(zmkctl::ExportXlsxUsage))
+        .replace(QStringLiteral("%EXPORT_CSV%"), QString::fromUtf8(zmkctl::ExportCsvUsage))
         .replace(QStringLiteral("%SHOW_EVENTS%"), QString::fromUtf8(zmkctl::ShowEventsUsage))
         .replace(QStringLiteral("%PRINT_REPORTS%"), QString::fromUtf8(zmkctl::PrintReportsUsage))
         .replace(QStringLiteral("%USERS%"), QString::fromUtf8(zmkctl::UsersUsage))
@@ -318,6 +323,7 @@ int main(int argc, char** argv) {
     if (args.first() == QLatin1String("decode-text")) return DecodeTextCommand(args.mid(1));
     if (args.first() == QLatin1String("encode-text")) return EncodeTextCommand(args.mid(1));
     if (args.first() == QLatin1String("export-xlsx")) return zmkctl::ExportXlsxCommand(args.mid(1));
+    if (args.first() == QLatin1String("export-csv")) return zmkctl::ExportCsvCommand(args.mid(1));
     if (args.first() == QLatin1String("show-events")) return zmkctl::ShowEventsCommand(args.mid(1));
     if (args.first() == QLatin1String("check-config")) return zmkctl::CheckConfigCommand(args.mid(1));
     if (args.first() == QLatin1String("print-events")) return zmkctl::PrintEventsCommand(args.mid(1));

@@ -22,6 +22,7 @@ void CheckRead(const MainSettings& s) {
     const MainSettings defaults;
     FUZZ_CHECK(s.Command.size() <= MaxModemCommandLength);
     FUZZ_CHECK(s.Ethernet.Port == defaults.Ethernet.Port && s.Ethernet.Rate == defaults.Ethernet.Rate);
+    FUZZ_CHECK(s.EthernetSendPauseMs >= 0 && s.EthernetSendPauseMs <= MaxEthernetSendPauseMs);
     for (auto it = s.PortDevices.cbegin(); it != s.PortDevices.cend(); ++it) {
         FUZZ_CHECK(it.key() >= 1 && it.key() <= 255);
         FUZZ_CHECK(!it.value().isEmpty() && it.value() == it.value().trimmed());

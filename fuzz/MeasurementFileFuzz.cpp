@@ -9,6 +9,7 @@
 #include <QModelIndex>
 #include <QVariant>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -16,6 +17,7 @@
 #include "FuzzSupport.h"
 #include "common/NumberFormat.h"
 #include "live/ChromatographStatus.h"
+#include "measurements/MeasurementCsv.h"
 #include "measurements/MeasurementFile.h"
 #include "measurements/MeasurementTable.h"
 #include "measurements/WorkbookTitles.h"
@@ -192,6 +194,29 @@ void CheckTable(const MeasurementFileHeader& header, const RecordStore& records,
     }
     for (int c = 0; c < columns; ++c)
         FUZZ_CHECK(model.headerData(c, Qt::Horizontal).toString() == table.ColumnTitle(c).join(u'\n'));
+
+    // The CSV rows: as many cells as the header, and every value cell the
+    // very float of the record.
+    const QStringList csvHeader = MeasurementCsvHeader(table);
+    const int values = chrom ? ChromValueColumns : MoistureRecordValues;
+    const int firstValue = int(csvHeader.size()) - values;
+    for (qsizetype r = 0; r < count; ++r) {
+        const QStringList row = MeasurementCsvRow(table, r);
+        FUZZ_CHECK(row.size() == csvHeader.size());
+        FUZZ_CHECK(!row[table.FiveMinute() ? 1 : 2].isEmpty());
+        const RecordView record = table.Records().At(r);
+        for (int v = 0; v < values; ++v) {
+            const QString& cell = row[firstValue + v];
+            if (cell.isEmpty()) continue;
+            FUZZ_CHECK(table.State(r) == RecordState::Valid);
+            const QByteArray text = cell.toLatin1();
+            float read = 0;
+            const auto [end, ec] = std::from_chars(text.constData(), text.constData() + text.size(), read);
+            FUZZ_CHECK(ec == std::errc() && end == text.constData() + text.size());
+            const float stored = record.Value(chrom ? ChromColumnOrder[size_t(v)] : v);
+            FUZZ_CHECK(std::memcmp(&read, &stored, sizeof read) == 0);
+        }
+    }
 }
 
 void CheckAccepted(const QByteArray& input, ArchiveKind kind, const MeasurementFileContents& contents) {

@@ -48,6 +48,7 @@ bool SimLink::Open(zmk::ControllerLink& link) {
     zmk::MainSettings settings;
     settings.DoClosePort = false;
     settings.EthernetConnectWait = ConnectWaitS;
+    settings.EthernetSendPauseMs = sendPauseMs;
     zmk::LinkOpenOptions options;
     options.answerWaitMs = answerWaitMs;
     options.settleMs = 0;

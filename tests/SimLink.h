@@ -40,6 +40,8 @@ public:
     // wait in milliseconds (2000).
     zmk::ChannelParams params = DefaultParams();
     int32_t answerWaitMs = 2000;
+    // The pause before each request over TCP ("Send_Pause" of the settings).
+    int32_t sendPauseMs = zmk::DefaultEthernetSendPauseMs;
 
     // The simulator as an Ethernet subscriber at 127.0.0.1 with the given
     // controller address.

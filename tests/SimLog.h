@@ -4,6 +4,7 @@
 // "... RX <hex bytes>" for every request it received.
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QFile>
 #include <QList>
 #include <QString>
@@ -21,6 +22,21 @@ inline QList<QByteArray> LoggedRequestFrames(const QString& logPath) {
         frames.append(QByteArray::fromHex(QByteArray(line.mid(rx + 4)).replace(' ', "")));
     }
     return frames;
+}
+
+// When each request frame was received, in ms since the epoch (the log's
+// local time stamps), in order; -1 for a stamp that does not read.
+inline QList<qint64> LoggedRequestTimesMs(const QString& logPath) {
+    QList<qint64> times;
+    QFile f(logPath);
+    if (!f.open(QIODevice::ReadOnly)) return times;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        const int rx = int(line.indexOf(" RX "));
+        if (rx < 0) continue;
+        const QDateTime stamp = QDateTime::fromString(QString::fromLatin1(line.left(rx)), Qt::ISODateWithMs);
+        times.append(stamp.isValid() ? stamp.toMSecsSinceEpoch() : -1);
+    }
+    return times;
 }
 
 // (function, table, first, count) of every table read (1) and write (2)

@@ -16,7 +16,6 @@ namespace {
 constexpr uint8_t PreambleByte = 0xFF;
 constexpr int64_t NsPerMs = 1000000;
 constexpr int64_t NsPerSecond = 1000000000;
-constexpr int EthernetSendPauseMs = 500;
 constexpr int RtsLeadUs = 2000;
 constexpr int PortClosePauseMs = 150;
 // Longest slice the engine blocks in while a pump is installed without a
@@ -462,7 +461,7 @@ bool ControllerLink::ExchangeFrame(int frameLength) {
     if (observer_) observer_(true, RequestBuf.data(), frameLength);
 
     if (ChannelKind == ChannelEthernet) {
-        SleepMs(EthernetSendPauseMs);
+        if (SendPauseMs > 0) SleepMs(SendPauseMs);
         // An answer that came after its wait is still in the socket: taken
         // now, it would pass for the answer to this request and every later
         // answer would shift by one. The serial port purges its queues likewise.

@@ -9,6 +9,7 @@
 
 #include "link/Frame.h"
 #include "link/LinkChannel.h"
+#include "settings/MainSettings.h"
 
 namespace zmk {
 
@@ -127,6 +128,9 @@ public:
     StatusBarPanel* StatusPanel = nullptr;
     QString MessageBuf;
     uint8_t LastFunction = 0;
+    // Pause before each send over Ethernet, ms (the settings' "Send_Pause");
+    // negative counts as 0.
+    int32_t SendPauseMs = DefaultEthernetSendPauseMs;
 
 private:
     bool ExchangeFrame(int frameLength);

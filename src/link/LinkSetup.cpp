@@ -70,6 +70,7 @@ bool OpenEthernet(ControllerLink& link, const MainSettings& settings, const Link
     TakeRecord(link, ChannelEthernet, settings.Ethernet, options);
     link.Address = subscriber.Address;
     link.ClosePortEachExchange = 0;
+    link.SendPauseMs = settings.EthernetSendPauseMs;
     return true;
 }
 

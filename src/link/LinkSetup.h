@@ -60,7 +60,8 @@ struct LinkOpenOptions {
 // own). Only once it is made does the link take: no serial port, Socket =
 // the connection, Address = the subscriber's controller address,
 // ChannelKind 2, ClosePortEachExchange off, AnswerWaitMs = AnswerWaitS x
-// 1000, ByteGapMs, Preambles and Attempts of settings.Ethernet.
+// 1000, ByteGapMs, Preambles and Attempts of settings.Ethernet, and
+// SendPauseMs = EthernetSendPauseMs.
 // "Conn_Repeat" takes no part.
 //
 // Another kind is refused with the message "Код ошибки = %d".

@@ -87,7 +87,15 @@ bool EthernetChanged(const MainSettings& a, const MainSettings& b) {
     const ChannelParams& y = b.Ethernet;
     return x.Address != y.Address || x.Preambles != y.Preambles || x.Attempts != y.Attempts ||
            x.ByteGapMs != y.ByteGapMs || x.AnswerWaitS != y.AnswerWaitS ||
-           a.EthernetConnectWait != b.EthernetConnectWait || a.EthernetConnRepeat != b.EthernetConnRepeat;
+           a.EthernetConnectWait != b.EthernetConnectWait || a.EthernetConnRepeat != b.EthernetConnRepeat ||
+           a.EthernetSendPauseMs != b.EthernetSendPauseMs;
+}
+
+const QString kSendPause = QStringLiteral("Send_Pause");
+
+int32_t ReadSendPause(const ProfileFile& f) {
+    const int32_t value = f.ReadInteger(kEthernetConnPar, kSendPause, DefaultEthernetSendPauseMs);
+    return value >= 0 && value <= MaxEthernetSendPauseMs ? value : DefaultEthernetSendPauseMs;
 }
 
 }  // namespace
@@ -141,6 +149,7 @@ MainSettings ReadMainSettingsFrom(const QString& path, int screenWidth, int scre
     s.EthernetConnectWait =
         f.ReadInteger(kEthernetConnPar, QStringLiteral("ConnectWaitTime"), def.EthernetConnectWait);
     s.EthernetConnRepeat = f.ReadInteger(kEthernetConnPar, QStringLiteral("Conn_Repeat"), def.EthernetConnRepeat);
+    s.EthernetSendPauseMs = ReadSendPause(f);
 
     if (f.HasSection(kComPorts)) {
         for (int n = 1; n <= kMaxPortNo; ++n) {
@@ -197,6 +206,8 @@ bool WriteMainSettings(const QString& path, const MainSettings& current, MainSet
         WriteRecordCommon(f, kEthernetConnPar, current.Ethernet);
         f.WriteInteger(kEthernetConnPar, QStringLiteral("ConnectWaitTime"), current.EthernetConnectWait);
         f.WriteInteger(kEthernetConnPar, QStringLiteral("Conn_Repeat"), current.EthernetConnRepeat);
+        if (current.EthernetSendPauseMs != DefaultEthernetSendPauseMs || f.HasKey(kEthernetConnPar, kSendPause))
+            f.WriteInteger(kEthernetConnPar, kSendPause, current.EthernetSendPauseMs);
     }
 
     if (!f.Save(path))
@@ -225,6 +236,7 @@ bool WriteMainSettings(const QString& path, const MainSettings& current, MainSet
         snapshot.Ethernet = current.Ethernet;
         snapshot.EthernetConnectWait = current.EthernetConnectWait;
         snapshot.EthernetConnRepeat = current.EthernetConnRepeat;
+        snapshot.EthernetSendPauseMs = current.EthernetSendPauseMs;
     }
     return true;
 }

@@ -31,6 +31,13 @@ struct ChannelParams {
     bool operator==(const ChannelParams&) const = default;
 };
 
+// Pause before each request over Ethernet, in ms ("Send_Pause" of
+// "ETHERNET_CONN_PAR"). Half a second by default: some
+// serial-to-Ethernet converters lose a request that follows an answer too
+// closely. A value outside 0..MaxEthernetSendPauseMs reads as the default.
+inline constexpr int32_t DefaultEthernetSendPauseMs = 500;
+inline constexpr int32_t MaxEthernetSendPauseMs = 10000;
+
 // Longest modem command; a longer "Command" in a hand-edited file is cut to
 // this many characters when read (and never written longer).
 inline constexpr int MaxModemCommandLength = 200;
@@ -66,6 +73,10 @@ struct MainSettings {
     ChannelParams Ethernet{.ByteGapMs = 300, .AnswerWaitS = 5};
     int32_t EthernetConnectWait = 10;  // "ConnectWaitTime": s allowed for the TCP connection
     int32_t EthernetConnRepeat = 1;    // "Conn_Repeat": connection attempts
+    // "Send_Pause": ms before each request (0..MaxEthernetSendPauseMs). Written
+    // only when it differs from the default or the file already holds it, so
+    // that a file of someone who never set it keeps its seven keys.
+    int32_t EthernetSendPauseMs = DefaultEthernetSendPauseMs;
 
     // "COM_PORTS" (read only, never written): device of a serial port number
     // on systems without COM names, as "COM3=/dev/ttyUSB0". Port numbers

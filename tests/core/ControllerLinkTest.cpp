@@ -429,6 +429,45 @@ TEST_F(LinkFixture, PausesGoThroughTheWaiterInFull) {
     EXPECT_EQ(waiter.waits[1].timeoutNs, 400 * Ms);
 }
 
+// Over Ethernet the request leaves after the link's send pause (none at 0,
+// a negative hand-made value counting as none); the serial line has no such pause.
+TEST(LinkSendPause, EthernetRequestLeavesAfterTheSendPause) {
+    struct Case {
+        uint8_t kind;
+        int32_t pauseMs;
+        int64_t expectedNs;
+    };
+    const Case cases[] = {
+        {ChannelEthernet, DefaultEthernetSendPauseMs, 500 * Ms},
+        {ChannelEthernet, 0, 0},
+        {ChannelEthernet, 1234, 1234 * Ms},
+        {ChannelEthernet, -20, 0},
+        {ChannelDirect, 1234, -1},  // the RTS lead only: checked as "no pause"
+    };
+    const std::vector<uint8_t> answer = AnswerFrame(1, 0x81, 0, Bytes({0, 0, 18}));
+    for (const Case& c : cases) {
+        FakeClock freshClock;
+        ControllerLink fresh(1);
+        ScriptChannel* ch = UseScriptChannel(fresh, freshClock);
+        fresh.BaudRate = 38400;
+        fresh.ChannelKind = c.kind;
+        fresh.SendPauseMs = c.pauseMs;
+        if (c.kind == ChannelEthernet) fresh.Socket = std::move(fresh.PortHandle);
+        int64_t sentAt = -1;
+        ch->peer = [&](const std::vector<uint8_t>&) {
+            sentAt = freshClock.now;
+            return answer;
+        };
+        const int64_t start = freshClock.now;
+        const uint8_t body[3] = {0, 0, 18};
+        ASSERT_TRUE(fresh.SendRequest(1, body, 3)) << fresh.StatusText().toStdString();
+        if (c.expectedNs >= 0)
+            EXPECT_EQ(sentAt - start, c.expectedNs) << c.pauseMs;
+        else
+            EXPECT_LT(sentAt - start, 100 * Ms) << "serial line, pause " << c.pauseMs;
+    }
+}
+
 TEST_F(LinkFixture, RtsKeysTheDirectLineOnly) {
     AnswerWith(AnswerFrame(1, 0x81, 0, Bytes({0, 0, 18})));
     link.Preambles = 5;

@@ -253,6 +253,7 @@ TEST_F(SettingsFiles, ValuesOfAHandEditedFile) {
     };
     const Get directAdr = [](const MainSettings& s) { return s.Direct.Address; };
     const Get directRate = [](const MainSettings& s) { return s.Direct.Rate; };
+    const Get sendPause = [](const MainSettings& s) { return s.EthernetSendPauseMs; };
     const Case cases[] = {
         {"DIR_CONN_PAR", "Adr=300", directAdr, 44},  // low 8 bits
         {"DIR_CONN_PAR", "Adr=-1", directAdr, 255},
@@ -283,6 +284,13 @@ TEST_F(SettingsFiles, ValuesOfAHandEditedFile) {
         {"ETHERNET_CONN_PAR", "WaitTime=9", [](const MainSettings& s) { return s.Ethernet.AnswerWaitS; }, 9},
         {"ETHERNET_CONN_PAR", "ConnectWaitTime=abc", [](const MainSettings& s) { return s.EthernetConnectWait; }, 10},
         {"ETHERNET_CONN_PAR", "Conn_Repeat=3", [](const MainSettings& s) { return s.EthernetConnRepeat; }, 3},
+        // the pause before each request: 0..10000 ms, anything else the default
+        {"ETHERNET_CONN_PAR", "Send_Pause=0", sendPause, 0},
+        {"ETHERNET_CONN_PAR", "Send_Pause=10000", sendPause, 10000},
+        {"ETHERNET_CONN_PAR", "Send_Pause=10001", sendPause, 500},
+        {"ETHERNET_CONN_PAR", "Send_Pause=-1", sendPause, 500},
+        {"ETHERNET_CONN_PAR", "Send_Pause=fast", sendPause, 500},
+        {"DIR_CONN_PAR", "Send_Pause=0", sendPause, 500},
         // port and rate are no Ethernet keys
         {"ETHERNET_CONN_PAR", "COMPort=7", [](const MainSettings& s) { return s.Ethernet.Port; }, 1},
         {"ETHERNET_CONN_PAR", "Rate=9600", [](const MainSettings& s) { return s.Ethernet.Rate; }, 38400},
@@ -385,6 +393,7 @@ TEST_F(SettingsFiles, EachChangedSectionIsWrittenAlone) {
         {"auto repeat", [](MainSettings& s) { s.AutoRepeat = true; }, "FON_CONN_PAR"},
         {"ethernet wait", [](MainSettings& s) { s.EthernetConnectWait = 30; }, "ETHERNET_CONN_PAR"},
         {"ethernet address", [](MainSettings& s) { s.Ethernet.Address = 255; }, "ETHERNET_CONN_PAR"},
+        {"send pause", [](MainSettings& s) { s.EthernetSendPauseMs = 0; }, "ETHERNET_CONN_PAR"},
         // the Ethernet section holds no port and no rate
         {"ethernet port", [](MainSettings& s) { s.Ethernet.Port = 9; }, ""},
         {"command", [](MainSettings& s) { s.Command = QString(200, u'x'); }, "FON_CONN_PAR"},
@@ -418,6 +427,41 @@ TEST_F(SettingsFiles, EachChangedSectionIsWrittenAlone) {
     EXPECT_EQ(ReadAll(path_),
               QByteArray("[DIR_CONN_PAR]\r\nCOMPort=1\r\nAdr=7\r\nRate=38400\r\nPreambles=5\r\n"
                          "Repeat=1\r\nTimeOut=100\r\nWaitTime=2\r\n"));
+}
+
+// The pause key is written only once it matters: a file of someone who never
+// set it keeps the section's seven keys; once in the file it is kept up.
+TEST_F(SettingsFiles, SendPauseIsWrittenWhenSetOrPresent) {
+    const QByteArray sevenKeys =
+        "[ETHERNET_CONN_PAR]\r\nAdr=9\r\nPreambles=5\r\nRepeat=1\r\nTimeOut=300\r\nWaitTime=5\r\n"
+        "ConnectWaitTime=10\r\nConn_Repeat=1\r\n";
+    QFile::remove(path_);
+    MainSettings snapshot = ReadMainSettingsFrom(path_, 1920, 1080);
+    MainSettings current = snapshot;
+    current.Ethernet.Address = 9;
+    ASSERT_TRUE(WriteMainSettings(path_, current, snapshot));
+    EXPECT_EQ(ReadAll(path_), sevenKeys);
+
+    current.EthernetSendPauseMs = 0;
+    ASSERT_TRUE(WriteMainSettings(path_, current, snapshot));
+    EXPECT_EQ(ReadAll(path_), sevenKeys + "Send_Pause=0\r\n");
+    EXPECT_EQ(ReadMainSettingsFrom(path_, 1920, 1080).EthernetSendPauseMs, 0);
+
+    // back to the default: the key stays, with the default
+    current.EthernetSendPauseMs = DefaultEthernetSendPauseMs;
+    ASSERT_TRUE(WriteMainSettings(path_, current, snapshot));
+    EXPECT_EQ(ReadAll(path_), sevenKeys + "Send_Pause=500\r\n");
+
+    // a bad value read as the default is written back as the default when the section is written
+    WriteAll(path_, sevenKeys + "Send_Pause=-3\r\n");
+    snapshot = ReadMainSettingsFrom(path_, 1920, 1080);
+    current = snapshot;
+    EXPECT_EQ(current.EthernetSendPauseMs, 500);
+    current.Ethernet.Attempts = 2;
+    ASSERT_TRUE(WriteMainSettings(path_, current, snapshot));
+    ProfileFile f;
+    ASSERT_TRUE(f.Load(path_));
+    EXPECT_EQ(f.Value(QStringLiteral("ETHERNET_CONN_PAR"), QStringLiteral("Send_Pause")), QByteArray("500"));
 }
 
 TEST_F(SettingsFiles, OverlongCommandIsCutTo200Characters) {

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include "QtPrinters.h"
+#include "SimLog.h"
 #include "SimProcess.h"
 #include "link/Frame.h"
 #include "SimLog.h"
@@ -141,6 +142,12 @@ TEST(Zmkctl, FailuresSayWhatIsWrong) {
         {{QStringLiteral("--serial"), QStringLiteral("/dev/null"), QStringLiteral("--password"),
           QStringLiteral("much-too-long-password"), QStringLiteral("identify")},
          2, "--password"},
+        {{QStringLiteral("--serial"), QStringLiteral("/dev/null"), QStringLiteral("--send-pause-ms"),
+          QStringLiteral("100"), QStringLiteral("identify")},
+         2, "--send-pause-ms is for --tcp"},
+        {{QStringLiteral("--tcp"), QStringLiteral("127.0.0.1:1"), QStringLiteral("--send-pause-ms"),
+          QStringLiteral("10001"), QStringLiteral("identify")},
+         2, "--send-pause-ms: expected a whole number from 0 to 10000"},
     };
     for (const Case& c : cases) {
         const CtlRun r = Ctl(c.args);
@@ -166,6 +173,35 @@ TEST(Zmkctl, TcpConnectionWaitEnds) {
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err, QStringLiteral("no connection to 127.0.0.1:%1: Превышено время ожидания соединения сервер/клиент\n")
                          .arg(port));
+}
+
+// --send-pause-ms sets the pause before each request over TCP, as the
+// simulator sees it between two requests of one command (table 4 is read in
+// two pieces); without the option the default half second holds.
+TEST(Zmkctl, SendPauseSpacesTheRequests) {
+    struct Case {
+        const char* pause;  // nullptr: the option not given
+        qint64 least;       // ms between the two requests, at least
+        qint64 below;       // and less than this
+    };
+    const Case cases[] = {{nullptr, 500, 100000}, {"250", 250, 500}, {"0", 0, 250}};
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
+        const QString log = dir.filePath(QStringLiteral("sim.log"));
+        SimProcess sim({QStringLiteral("--tcp-port"), QStringLiteral("0"), QStringLiteral("--log"), log});
+        ASSERT_TRUE(sim.ready()) << sim.output().toStdString();
+        QStringList args;
+        if (c.pause) args << QStringLiteral("--send-pause-ms") << QString::fromLatin1(c.pause);
+        args << QStringLiteral("read-table") << QStringLiteral("4");
+        const CtlRun r = Ctl(Over(sim, args));
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        const QList<qint64> times = LoggedRequestTimesMs(log);
+        ASSERT_EQ(times.size(), 2) << (c.pause ? c.pause : "default");
+        ASSERT_GE(times[0], 0);
+        const qint64 gap = times[1] - times[0];
+        EXPECT_GE(gap, c.least) << (c.pause ? c.pause : "default");
+        EXPECT_LT(gap, c.below) << (c.pause ? c.pause : "default");
+    }
 }
 
 TEST(Zmkctl, ControllerFailuresGoToStderr) {

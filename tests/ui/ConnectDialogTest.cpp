@@ -534,6 +534,7 @@ private slots:
         Settings().Ethernet.ByteGapMs = 200;
         Settings().Ethernet.Preambles = 2;
         Settings().Ethernet.Attempts = 2;
+        Settings().EthernetSendPauseMs = 40;
         Subscribers().ethernet.Entries[0] = EthernetEntry(QStringLiteral("Стенд"), 0x7F000001, sim.tcpPort(), 23);
         Subscribers().ethernet.Count = 1;
         link_->ChannelKind = ChannelDirect;
@@ -552,6 +553,7 @@ private slots:
         QCOMPARE(int(link_->Preambles), 2);
         QCOMPARE(int(link_->Attempts), 2);
         QCOMPARE(int(link_->ClosePortEachExchange), 0);
+        QCOMPARE(link_->SendPauseMs, 40);
         QCOMPARE(int(Settings().Ethernet.Address), 23);
         QCOMPARE(subscriber_.text(), QStringLiteral(" Стенд (IP-адр. 127.0.0.1)"));
         QVERIFY(port_.text().isEmpty());
