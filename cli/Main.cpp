@@ -8,6 +8,7 @@
 
 #include "Output.h"
 #include "ClockAndName.h"
+#include "Collect.h"
 #include "Configuration.h"
 #include "Connection.h"
 #include "EventCommands.h"
@@ -67,6 +68,7 @@ const char* const Usage =
     "%USERS%"
     "%LIMITS%"
     "%READ_ARCHIVE%"
+    "%COLLECT%"
     "%READ_EVENTS%"
     "%PASSPORT%"
     "%CLOCK_AND_NAME%"
@@ -87,12 +89,13 @@ const char* const Usage =
     "     finding on stderr\n"
     "  2  malformed arguments (credentials included), or a line the command is\n"
     "     not taken over (write-config); nothing was opened\n"
-    "  3  done, but some records failed their checksum (read-archive, read-events,\n"
+    "  3  done, but some records failed their checksum (read-archive, collect, read-events,\n"
     "     export-xlsx)\n";
 
 QString UsageText() {
     return QString::fromUtf8(Usage).replace(QStringLiteral("%READ_ARCHIVE%"),
                                             QString::fromUtf8(zmkctl::ReadArchiveUsage))
+        .replace(QStringLiteral("%COLLECT%"), QString::fromUtf8(zmkctl::CollectUsage))
         .replace(QStringLiteral("%CLOCK_AND_NAME%"), QString::fromUtf8(zmkctl::ClockAndNameUsage))
         .replace(QStringLiteral("%READ_EVENTS%"), QString::fromUtf8(zmkctl::ReadEventsUsage))
         .replace(QStringLiteral("%EXPORT_XLSX%"), QString::fromUtf8(zmkctl::ExportXlsxUsage))
@@ -342,6 +345,10 @@ int main(int argc, char** argv) {
     if (args.first() == QLatin1String("check-config")) return zmkctl::CheckConfigCommand(args.mid(1));
     if (args.first() == QLatin1String("print-events")) return zmkctl::PrintEventsCommand(args.mid(1));
     if (args.first() == QLatin1String("print-moisture")) return zmkctl::PrintMoistureCommand(args.mid(1));
+
+    // A reading from every subscriber of a list: a connection of its own for each.
+    if (qsizetype at = 0; zmkctl::IsCollectCommand(args, &at))
+        return zmkctl::CollectCommand(args.mid(0, at), args.mid(at + 1));
 
     // Commands with options of their own: what follows the command word is theirs.
     QStringList commandArgs;
