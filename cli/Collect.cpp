@@ -207,23 +207,25 @@ std::vector<Subscriber> Subscribers(const EthernetList& list, const CollectReque
             s.refusal = QStringLiteral("no IP address and port to call: %1").arg(IpPortText(entry));
         subscribers.push_back(s);
     }
-    // Entries of the same name (letter case aside) would write one file.
-    for (Subscriber& s : subscribers) {
-        int same = 0;
-        for (const Subscriber& other : subscribers)
-            if (other.fileName.compare(s.fileName, Qt::CaseInsensitive) == 0) ++same;
-        s.fileName += (same > 1 ? QStringLiteral("-%1").arg(s.number) : QString()) + QLatin1Char('_') + period +
-                      QLatin1String(KindInfo(r.kind).extension);
+    // Entries of the same name (letter case aside) would write one file:
+    // each of them gets its number in the list. A name that then reads like
+    // another one with its number ("A-2" beside two "A") gets its number too.
+    std::vector<QString> names;
+    for (const Subscriber& s : subscribers) names.push_back(s.fileName);
+    for (bool clashing = true; clashing;) {
+        std::vector<bool> clash(names.size(), false);
+        for (size_t i = 0; i < names.size(); ++i)
+            for (size_t j = 0; j < names.size(); ++j)
+                if (i != j && names[i].compare(names[j], Qt::CaseInsensitive) == 0) clash[i] = true;
+        clashing = false;
+        for (size_t i = 0; i < names.size(); ++i)
+            if (clash[i]) {
+                names[i] += QStringLiteral("-%1").arg(subscribers[i].number);
+                clashing = true;
+            }
     }
-    // A name that reads like another one with its number ("A-2" beside two
-    // "A") gets its own number too.
-    for (Subscriber& s : subscribers) {
-        bool clash = false;
-        for (const Subscriber& other : subscribers)
-            if (&other != &s && other.fileName.compare(s.fileName, Qt::CaseInsensitive) == 0) clash = true;
-        if (clash) s.fileName.insert(s.fileName.size() - int(qstrlen(KindInfo(r.kind).extension)),
-                                     QStringLiteral("-%1").arg(s.number));
-    }
+    for (size_t i = 0; i < names.size(); ++i)
+        subscribers[i].fileName = names[i] + QLatin1Char('_') + period + QLatin1String(KindInfo(r.kind).extension);
     return subscribers;
 }
 
