@@ -1,9 +1,10 @@
 // zmkctl collect: one measurement archive from every Ethernet subscriber of a
 // subscriber list.
 //
-// Every controller is read by zmkctl processes of its own, started from this
-// program's file: "identify" (only a ЗМК_10 is read, as the program accepts
-// no other controller), then "read-archive" over --tcp. The link engine and
+// Every controller is read by a zmkctl process of its own, started from this
+// program's file: "collect-one" over --tcp, which identifies the controller
+// (only a ЗМК_10 is read, as the program accepts no other) and then reads as
+// "read-archive" does, over the one connection. The link engine and
 // the archive reading wait synchronously and keep program-wide state (the
 // reading flags, the exchange in progress), so separate processes are what
 // keeps the readings apart: a controller that does not answer holds only its
@@ -23,6 +24,7 @@
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTimer>
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -30,6 +32,10 @@
 #include "Connection.h"
 #include "Interrupt.h"
 #include "Output.h"
+#include "ReadArchive.h"
+#include "link/ControllerLink.h"
+#include "tables/Identification.h"
+#include "tables/TableEngine.h"
 #include "link/SubscriberList.h"
 #include "measurements/MeasurementFile.h"
 #include "measurements/Records.h"
@@ -40,21 +46,28 @@ const char* const CollectUsage =
     "  collect --subscribers FILE --archive chrom|moist 5min|hour|day -o DIR [-j N (4)]\n"
     "          (--yesterday | --from \"YYYY-MM-DD HH:MM\" --to \"YYYY-MM-DD HH:MM\")\n"
     "          [--accept-mismatch]\n"
-    "                               given no --tcp or --serial: reads the archive from\n"
-    "                               every Ethernet subscriber of FILE (the program's\n"
-    "                               list, \"ethr_abonents.ini\"), N controllers at a time,\n"
-    "                               each identified and then read as read-archive does\n"
-    "                               (--yesterday: the PC's previous day). One file a\n"
+    "                               given instead of --tcp or --serial: reads the\n"
+    "                               archive from every Ethernet subscriber of FILE (the\n"
+    "                               program's list, \"ethr_abonents.ini\"), N controllers\n"
+    "                               at a time, each by a collect-one process of its own;\n"
+    "                               --yesterday is the PC's previous day. One file a\n"
     "                               subscriber in DIR, NAME_FROM_TO with the viewer's\n"
-    "                               extension (characters a file name cannot hold\n"
-    "                               become \"_\"; equal names get \"-\" and the number in\n"
-    "                               the list). Prints each reading's messages on stderr,\n"
-    "                               then a table of subscriber, records and status; a\n"
-    "                               failed or silent controller does not stop the\n"
-    "                               others, and any failure gives exit code 1. Of the\n"
-    "                               connection options it takes --attempts, --wait-ms,\n"
-    "                               --gap-ms, --connect-ms, --preambles and the\n"
-    "                               credentials (handed on through the environment)\n";
+    "                               extension (characters a file name cannot hold become\n"
+    "                               \"_\"; equal names get \"-\" and their number in the\n"
+    "                               list). Prints each reading's messages on stderr, then\n"
+    "                               a table of subscriber, records and status. A failed\n"
+    "                               or silent controller does not stop the others; any\n"
+    "                               failure gives exit 1, else damaged records exit 3.\n"
+    "                               Ctrl-C or SIGTERM stops the running readings after\n"
+    "                               their current answer and starts no more. Of the\n"
+    "                               connection options it takes those of the exchange\n"
+    "                               (--attempts, --wait-ms, --gap-ms, --connect-ms,\n"
+    "                               --preambles) and the credentials, which reach each\n"
+    "                               reading through the environment\n"
+    "  collect-one chrom|moist 5min|hour|day --from .. --to .. -o FILE [--accept-mismatch]\n"
+    "                               what collect runs for each subscriber: identifies\n"
+    "                               the controller as identify does and reads only a\n"
+    "                               ЗМК_10, as read-archive reads\n";
 
 namespace {
 
@@ -80,6 +93,24 @@ constexpr char PasswordVariable[] = "ZMK_PASSWORD";
 constexpr char UserCodeVariable[] = "ZMK_USER_CODE";
 // Connection options without a value.
 const char* const FlagOptions[] = {"--show-secrets", "--modem"};
+
+// Only the ЗМК_10 is served: type code 73 with software version 10 or 14.
+constexpr int ServedTypeCode = 73;
+constexpr int ServedVersions[] = {10, 14};
+
+// The table engine's retry question: tell what failed, never repeat.
+class ReportFailure : public RetryQuestion {
+public:
+    explicit ReportFailure(ControllerLink& link) : link_(link) {}
+    bool AskRetry(const QString& line1, const QString& line2) override {
+        if (link_.Status != LinkStatus::Ok) err() << link_.StatusText() << Qt::endl;
+        err() << line1 << ' ' << line2 << Qt::endl;
+        return false;
+    }
+
+private:
+    ControllerLink& link_;
+};
 
 template <typename Names>
 bool OneOf(const QString& word, const Names& names) {
@@ -229,10 +260,10 @@ std::vector<Subscriber> Subscribers(const EthernetList& list, const CollectReque
     return subscribers;
 }
 
-// One subscriber's run: identification, then the reading.
+// One subscriber's reading.
 struct Job {
     const Subscriber* subscriber = nullptr;
-    enum class Stage { Waiting, Identifying, Reading, Done } stage = Stage::Waiting;
+    enum class Stage { Waiting, Reading, Done } stage = Stage::Waiting;
     std::unique_ptr<QProcess> process;
     bool failed = false;
     bool damaged = false;
@@ -280,22 +311,14 @@ public:
     }
 
 private:
-    QStringList LinkArguments(const Subscriber& s) const {
-        return QStringList{QStringLiteral("--tcp"), QStringLiteral("%1:%2").arg(s.host).arg(s.port),
-                           QStringLiteral("--addr"), QString::number(s.address)} +
-               request_.forwarded;
-    }
-
-    QStringList ReadArguments(const Subscriber& s) const {
-        QStringList args{QStringLiteral("read-archive"),
-                         request_.analyser,
-                         request_.period,
-                         QStringLiteral("--from"),
-                         MomentArgument(request_.from),
-                         QStringLiteral("--to"),
-                         MomentArgument(request_.to),
-                         QStringLiteral("-o"),
-                         QDir(request_.outputDir).filePath(s.fileName)};
+    QStringList Arguments(const Subscriber& s) const {
+        QStringList args = QStringList{QStringLiteral("--tcp"), QStringLiteral("%1:%2").arg(s.host).arg(s.port),
+                                       QStringLiteral("--addr"), QString::number(s.address)} +
+                           request_.forwarded;
+        args << QStringLiteral("collect-one") <<
+request_.analyser << request_.period << QStringLiteral("--from") << MomentArgument(request_.from)
+             << QStringLiteral("--to") << MomentArgument(request_.to) << QStringLiteral("-o")
+             << QDir(request_.outputDir).filePath(s.fileName);
         if (request_.acceptMismatch) args << QStringLiteral("--accept-mismatch");
         return args;
     }
@@ -310,14 +333,13 @@ private:
                 continue;
             }
             ++running_;
-            Start(job, Job::Stage::Identifying, QStringList{QStringLiteral("identify")});
+            Start(job);
         }
         if (running_ == 0) loop_.quit();
     }
 
-    void Start(Job& job, Job::Stage stage, const QStringList& commandArgs) {
-        job.stage = stage;
-        if (job.process) job.process.release()->deleteLater();
+    void Start(Job& job) {
+        job.stage = Job::Stage::Reading;
         job.process = std::make_unique<QProcess>();
         QProcess* p = job.process.get();
         p->setProcessEnvironment(environment_);
@@ -331,25 +353,13 @@ private:
                                   .arg(QCoreApplication::applicationFilePath(), job.process->errorString()));
             StartWaiting();
         });
-        p->start(QCoreApplication::applicationFilePath(), LinkArguments(*job.subscriber) + commandArgs);
+        p->start(QCoreApplication::applicationFilePath(), Arguments(*job.subscriber));
     }
 
     void Finished(Job& job, int exitCode) {
         const QStringList errors = Lines(job.process->readAllStandardError());
         const QStringList output = Lines(job.process->readAllStandardOutput());
         for (const QString& line : errors) err() << job.subscriber->label << ": " << line << Qt::endl;
-        const bool crashed = exitCode < 0;
-        if (job.stage == Job::Stage::Identifying) {
-            if (exitCode == ExitOk && !interrupted_) {
-                Start(job, Job::Stage::Reading, ReadArguments(*job.subscriber));
-                return;
-            }
-            --running_;
-            if (exitCode == ExitOk) Finish(job, true, QStringLiteral("not read: interrupted"));
-            else Finish(job, true, crashed ? QStringLiteral("identify ended abnormally") : FailureText(errors, exitCode));
-            StartWaiting();
-            return;
-        }
         --running_;
         static const QRegularExpression recordsLine(QStringLiteral("^records: (\\d+)$"));
         static const QRegularExpression stoppedAfter(QStringLiteral("stopped after (\\d+) record"));
@@ -365,7 +375,7 @@ private:
         } else {
             for (const QString& line : errors)
                 if (const auto m = stoppedAfter.match(line); m.hasMatch()) job.records = m.captured(1).toLongLong();
-            Finish(job, true, crashed ? QStringLiteral("read-archive ended abnormally") : FailureText(errors, exitCode));
+            Finish(job, true, exitCode < 0 ? QStringLiteral("the reading ended abnormally") : FailureText(errors, exitCode));
         }
         StartWaiting();
     }
@@ -409,6 +419,27 @@ void PrintSummary(const std::vector<Job>& jobs) {
 }
 
 }  // namespace
+
+int CollectOneCommand(Connection& conn, const QStringList& args) {
+    if (conn.CheckOnly()) return ReadArchiveCommand(conn, args);
+    ConfigImage image;
+    ReportFailure failure(conn.link());
+    TableEngine engine(conn.link(), image, failure);
+    if (!engine.ReadTable({IdentificationTable, 0, IdentificationFieldCount}, nullptr)) return ExitFailed;
+    const uint8_t* ident = image.Table(IdentificationTable);
+    if (ident[IdentTypeCode] != ServedTypeCode) {
+        err() << QStringLiteral("Код типа подключенного контроллера  %1").arg(int(ident[IdentTypeCode])) << ' '
+              << QStringLiteral("Программа обслуживает контроллеры ЗМК_10") << Qt::endl;
+        return ExitFailed;
+    }
+    const int version = ident[IdentSoftwareVersion];
+    if (!std::count(std::begin(ServedVersions), std::end(ServedVersions), version)) {
+        err() << QStringLiteral("Версия ПО подключенного контроллера %1").arg(version) << ' '
+              << QStringLiteral("Программа обслуживает контроллеры ЗМК только с версией ПО 10") << Qt::endl;
+        return ExitFailed;
+    }
+    return ReadArchiveCommand(conn, args);
+}
 
 bool IsCollectCommand(const QStringList& args, qsizetype* at) {
     qsizetype i = 0;

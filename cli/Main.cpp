@@ -352,7 +352,7 @@ int main(int argc, char** argv) {
 
     // Commands with options of their own: what follows the command word is theirs.
     QStringList commandArgs;
-    for (const char* name : {"read-archive", "read-events", "set-clock", "set-name", "set-limit",
+    for (const char* name : {"read-archive", "collect-one", "read-events", "set-clock", "set-name", "set-limit",
                              "save-config", "write-config", "watch", "passport"}) {
         const qsizetype at = args.indexOf(QLatin1String(name));
         if (at < 0) continue;
@@ -376,6 +376,7 @@ int main(int argc, char** argv) {
     else if (command == QLatin1String("dump")) handler = DumpCommand;
     else if (command == QLatin1String("set")) handler = SetCommand;
     else if (command == QLatin1String("read-archive")) handler = zmkctl::ReadArchiveCommand;
+    else if (command == QLatin1String("collect-one")) handler = zmkctl::CollectOneCommand;
     else if (command == QLatin1String("read-events")) handler = zmkctl::ReadEventsCommand;
     else if (command == QLatin1String("passport")) handler = zmkctl::PassportCommand;
     else if (command == QLatin1String("users")) handler = zmkctl::UsersCommand;

@@ -263,7 +263,7 @@ TEST(Collect, CredentialsGoThroughTheEnvironment) {
     ASSERT_TRUE(collect.waitForFinished(60000));
     EXPECT_EQ(collect.exitCode(), 1);
     ASSERT_FALSE(commandLine.isEmpty()) << "no reading process seen";
-    EXPECT_TRUE(commandLine.contains(QByteArray("identify"))) << commandLine.toStdString();
+    EXPECT_TRUE(commandLine.contains(QByteArray("collect-one"))) << commandLine.toStdString();
     EXPECT_FALSE(commandLine.contains(QByteArray("Tajna-31"))) << commandLine.toStdString();
     EXPECT_FALSE(commandLine.contains(QByteArray("4711"))) << commandLine.toStdString();
     const QList<QByteArray> variables = environment.split('\0');
