@@ -375,7 +375,11 @@ request_.analyser << request_.period << QStringLiteral("--from") << MomentArgume
         } else {
             for (const QString& line : errors)
                 if (const auto m = stoppedAfter.match(line); m.hasMatch()) job.records = m.captured(1).toLongLong();
-            Finish(job, true, exitCode < 0 ? QStringLiteral("the reading ended abnormally") : FailureText(errors, exitCode));
+            // A reading still at its table requests ends at once on SIGTERM.
+            if (exitCode < 0)
+                Finish(job, true, interrupted_ ? QStringLiteral("interrupted") : QStringLiteral("the reading ended abnormally"));
+            else
+                Finish(job, true, FailureText(errors, exitCode));
         }
         StartWaiting();
     }
