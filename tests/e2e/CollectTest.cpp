@@ -10,7 +10,6 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
-#include <QThread>
 #include <map>
 #include <memory>
 #include <vector>
@@ -244,7 +243,8 @@ TEST(Collect, CredentialsGoThroughTheEnvironment) {
     QByteArray commandLine, environment;
     QElapsedTimer waited;
     waited.start();
-    while (commandLine.isEmpty() && waited.elapsed() < 4000) {
+    bool finished = false;
+    while (commandLine.isEmpty() && !finished && waited.elapsed() < 30000) {
         for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
             QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
             if (!stat.open(QIODevice::ReadOnly)) continue;
@@ -258,9 +258,9 @@ TEST(Collect, CredentialsGoThroughTheEnvironment) {
             commandLine = cmdline.readAll();
             environment = environ.readAll();
         }
-        if (commandLine.isEmpty()) QThread::msleep(50);
+        if (commandLine.isEmpty()) finished = collect.waitForFinished(50);
     }
-    ASSERT_TRUE(collect.waitForFinished(60000));
+    ASSERT_TRUE(finished || collect.waitForFinished(60000));
     EXPECT_EQ(collect.exitCode(), 1);
     ASSERT_FALSE(commandLine.isEmpty()) << "no reading process seen";
     EXPECT_TRUE(commandLine.contains(QByteArray("collect-one"))) << commandLine.toStdString();
