@@ -8,6 +8,7 @@
 
 #include "Output.h"
 #include "ClockAndName.h"
+#include "Collect.h"
 #include "Configuration.h"
 #include "Connection.h"
 #include "EventCommands.h"
@@ -70,6 +71,7 @@ const char* const Usage =
     "%USERS%"
     "%LIMITS%"
     "%READ_ARCHIVE%"
+    "%COLLECT%"
     "%READ_EVENTS%"
     "%PASSPORT%"
     "%CLOCK_AND_NAME%"
@@ -91,12 +93,13 @@ const char* const Usage =
     "     finding on stderr\n"
     "  2  malformed arguments (credentials included), or a line the command is\n"
     "     not taken over (write-config); nothing was opened\n"
-    "  3  done, but some records failed their checksum (read-archive, read-events,\n"
+    "  3  done, but some records failed their checksum (read-archive, collect, read-events,\n"
     "     export-xlsx, export-csv)\n";
 
 QString UsageText() {
     return QString::fromUtf8(Usage).replace(QStringLiteral("%READ_ARCHIVE%"),
                                             QString::fromUtf8(zmkctl::ReadArchiveUsage))
+        .replace(QStringLiteral("%COLLECT%"), QString::fromUtf8(zmkctl::CollectUsage))
         .replace(QStringLiteral("%CLOCK_AND_NAME%"), QString::fromUtf8(zmkctl::ClockAndNameUsage))
         .replace(QStringLiteral("%READ_EVENTS%"), QString::fromUtf8(zmkctl::ReadEventsUsage))
         .replace(QStringLiteral("%EXPORT_XLSX%"), QString::fromUtf8(zmkctl::ExportXlsxUsage))
@@ -329,9 +332,13 @@ int main(int argc, char** argv) {
     if (args.first() == QLatin1String("print-events")) return zmkctl::PrintEventsCommand(args.mid(1));
     if (args.first() == QLatin1String("print-moisture")) return zmkctl::PrintMoistureCommand(args.mid(1));
 
+    // A reading from every subscriber of a list: a connection of its own for each.
+    if (qsizetype at = 0; zmkctl::IsCollectCommand(args, &at))
+        return zmkctl::CollectCommand(args.mid(0, at), args.mid(at + 1));
+
     // Commands with options of their own: what follows the command word is theirs.
     QStringList commandArgs;
-    for (const char* name : {"read-archive", "read-events", "set-clock", "set-name", "set-limit",
+    for (const char* name : {"read-archive", "collect-one", "read-events", "set-clock", "set-name", "set-limit",
                              "save-config", "write-config", "watch", "passport"}) {
         const qsizetype at = args.indexOf(QLatin1String(name));
         if (at < 0) continue;
@@ -355,6 +362,7 @@ int main(int argc, char** argv) {
     else if (command == QLatin1String("dump")) handler = DumpCommand;
     else if (command == QLatin1String("set")) handler = SetCommand;
     else if (command == QLatin1String("read-archive")) handler = zmkctl::ReadArchiveCommand;
+    else if (command == QLatin1String("collect-one")) handler = zmkctl::CollectOneCommand;
     else if (command == QLatin1String("read-events")) handler = zmkctl::ReadEventsCommand;
     else if (command == QLatin1String("passport")) handler = zmkctl::PassportCommand;
     else if (command == QLatin1String("users")) handler = zmkctl::UsersCommand;
