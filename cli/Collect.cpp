@@ -62,7 +62,8 @@ const char* const CollectUsage =
     "                               their current answer and starts no more. Of the\n"
     "                               connection options it takes those of the exchange\n"
     "                               (--attempts, --wait-ms, --gap-ms, --connect-ms,\n"
-    "                               --preambles) and the credentials, which reach each\n"
+    "                               --preambles, --send-pause-ms) and the credentials,\n"
+    "                               which reach each\n"
     "                               reading through the environment\n"
     "  collect-one chrom|moist 5min|hour|day --from .. --to .. -o FILE [--accept-mismatch]\n"
     "                               what collect runs for each subscriber: identifies\n"
@@ -83,7 +84,6 @@ constexpr int InterruptPollMs = 100;
 constexpr int HighestPort = 65535;
 
 // Connection options each reading takes over, every one with a value.
-// "--send-pause-ms" goes on as soon as the connection options know it.
 const char* const ForwardedOptions[] = {"--attempts", "--wait-ms", "--gap-ms", "--connect-ms", "--preambles",
                                         "--send-pause-ms"};
 // The credentials: resolved here and handed on through the environment,
@@ -97,20 +97,6 @@ const char* const FlagOptions[] = {"--show-secrets", "--modem"};
 // Only the ЗМК_10 is served: type code 73 with software version 10 or 14.
 constexpr int ServedTypeCode = 73;
 constexpr int ServedVersions[] = {10, 14};
-
-// The table engine's retry question: tell what failed, never repeat.
-class ReportFailure : public RetryQuestion {
-public:
-    explicit ReportFailure(ControllerLink& link) : link_(link) {}
-    bool AskRetry(const QString& line1, const QString& line2) override {
-        if (link_.Status != LinkStatus::Ok) err() << link_.StatusText() << Qt::endl;
-        err() << line1 << ' ' << line2 << Qt::endl;
-        return false;
-    }
-
-private:
-    ControllerLink& link_;
-};
 
 template <typename Names>
 bool OneOf(const QString& word, const Names& names) {
@@ -427,7 +413,7 @@ void PrintSummary(const std::vector<Job>& jobs) {
 int CollectOneCommand(Connection& conn, const QStringList& args) {
     if (conn.CheckOnly()) return ReadArchiveCommand(conn, args);
     ConfigImage image;
-    ReportFailure failure(conn.link());
+    FailureOnStderr failure(&conn.link());
     TableEngine engine(conn.link(), image, failure);
     if (!engine.ReadTable({IdentificationTable, 0, IdentificationFieldCount}, nullptr)) return ExitFailed;
     const uint8_t* ident = image.Table(IdentificationTable);
