@@ -278,6 +278,9 @@ MeasurementChartWindow::Curve& MeasurementChartWindow::AddCurve(int column) {
         series->attachAxis(timeAxis_);
         series->attachAxis(valueAxis_);
     };
+    // The first piece of the line comes first in the legend; Redraw adds
+    // the others as the gaps in the range shown ask for them.
+    curve->lines.push_back(NewLine(*curve));
     if (!curve->substitutes.empty()) {
         curve->marks = new QScatterSeries;
         curve->marks->setName(QStringLiteral("%1: замещающие значения").arg(curve->name));
@@ -296,6 +299,16 @@ MeasurementChartWindow::Curve& MeasurementChartWindow::AddCurve(int column) {
     }
     curves_.push_back(std::move(curve));
     return *curves_.back();
+}
+
+QLineSeries* MeasurementChartWindow::NewLine(const Curve& curve) {
+    auto* line = new QLineSeries;
+    line->setName(curve.name);
+    line->setPen(QPen(curve.color, 1.5));
+    chart_->addSeries(line);
+    line->attachAxis(timeAxis_);
+    line->attachAxis(valueAxis_);
+    return line;
 }
 
 void MeasurementChartWindow::RemoveCurve(int column) {
@@ -397,6 +410,7 @@ void MeasurementChartWindow::FitValueAxis() {
     const bool was = redrawing_;
     redrawing_ = true;
     valueAxis_->setRange(low - margin, high + margin);
+    valueAxis_->applyNiceNumbers();
     redrawing_ = was;
 }
 
@@ -418,15 +432,9 @@ void MeasurementChartWindow::Redraw() {
         Curve& curve = *c;
         const std::vector<ChartRun> runs = DecimateSeries(curve.samples, from_, to_, width);
         while (curve.lines.size() < runs.size()) {
-            auto* line = new QLineSeries;
-            line->setName(curve.name);
-            line->setPen(QPen(curve.color, 1.5));
-            chart_->addSeries(line);
-            line->attachAxis(timeAxis_);
-            line->attachAxis(valueAxis_);
+            QLineSeries* line = NewLine(curve);
             // One legend entry per column, whatever the number of pieces.
-            if (!curve.lines.empty())
-                for (QLegendMarker* marker : chart_->legend()->markers(line)) marker->setVisible(false);
+            for (QLegendMarker* marker : chart_->legend()->markers(line)) marker->setVisible(false);
             curve.lines.push_back(line);
         }
         for (size_t i = 0; i < curve.lines.size(); ++i) {

@@ -80,6 +80,8 @@ private:
     Curve* FindCurve(int column) const;
     Curve& AddCurve(int column);
     void RemoveCurve(int column);
+    // A line piece of the curve's colour on the chart's axes.
+    QLineSeries* NewLine(const Curve& curve);
     // Thins every shown column to the range and the plot's width.
     void Redraw();
     void FitValueAxis();
