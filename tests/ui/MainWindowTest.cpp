@@ -197,7 +197,9 @@ private slots:
         QCOMPARE(Named<PanelStatusBar>(&w, "linkBar")->PanelCount(), 4);
         QCOMPARE(Named<PanelStatusBar>(&w, "linkBar")->PanelWidth(0), 175);
         QCOMPARE(Named<PanelStatusBar>(&w, "linkBar")->PanelWidth(1), 95);
-        QCOMPARE(Named<PanelStatusBar>(&w, "linkBar")->PanelWidth(3), 50);
+        // Panel 3 is 50 wide by design, wider where its "Обмен..." needs it.
+        const int exchangeWidth = Named<PanelStatusBar>(&w, "linkBar")->PanelWidth(3);
+        QVERIFY(exchangeWidth >= 50);
         QCOMPARE(Named<PanelStatusBar>(&w, "subscriberBar")->PanelWidth(0), 400);
         QCOMPARE(Named<PanelStatusBar>(&w, "modemBar")->PanelWidth(0), 400);
         QCOMPARE(Shared().LinkInfoBar, Named<PanelStatusBar>(&w, "subscriberBar")->Panel(0));
@@ -209,6 +211,8 @@ private slots:
         w.Link().StatusPanel->setText(QStringLiteral("Обмен..."));
         QCOMPARE(Named<PanelStatusBar>(&w, "linkBar")->PanelText(3), QStringLiteral("Обмен..."));
         QCOMPARE(w.Link().StatusPanel->text(), QStringLiteral("Обмен..."));
+        QCOMPARE(Named<PanelStatusBar>(&w, "linkBar")->PanelLabel(3)->text(), QStringLiteral("Обмен..."));
+        QCOMPARE(Named<PanelStatusBar>(&w, "linkBar")->PanelWidth(3), exchangeWidth);
         w.Link().StatusPanel->setText(QString());
         QVERIFY(Named<PanelStatusBar>(&w, "linkBar")->PanelText(3).isEmpty());
         QCOMPARE(Named<QTimer>(&w, "startTimer")->interval(), 100);
@@ -230,8 +234,30 @@ private slots:
         QCOMPARE(w.pos(), QPoint(30, 40));
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        // Panel 2 takes the bar's width less panels 0 and 1 and a margin of 60.
-        QCOMPARE(Named<PanelStatusBar>(&w, "linkBar")->PanelWidth(2), w.width() - 175 - 95 - 60);
+        // Panel 2 takes the bar's width less panels 0 and 1 and a margin of 60
+        // (and of what panel 3 needs beyond its 50 to show "Обмен...").
+        PanelStatusBar* linkBar = Named<PanelStatusBar>(&w, "linkBar");
+        QCOMPARE(linkBar->PanelWidth(2), w.width() - 175 - 95 - 60 - (linkBar->PanelWidth(3) - 50));
+        QVERIFY(linkBar->geometry().right() >= linkBar->PanelLabel(3)->mapTo(linkBar, QPoint(linkBar->PanelWidth(3) - 1, 0)).x());
+
+        // A modem text wider than the modem bar's 400 widens its panel up to the
+        // bar's width and is elided beyond it, whole in the tooltip.
+        PanelStatusBar* modemBar = Named<PanelStatusBar>(&w, "modemBar");
+        modemBar->show();
+        QTRY_VERIFY(modemBar->isVisible() && modemBar->width() > 400);
+        const QString modemText = QStringLiteral("Ожидание ответа модема на команду набора номера 89161234567");
+        modemBar->Panel(0)->setText(modemText);
+        QCOMPARE(modemBar->Panel(0)->text(), modemText);
+        if (modemBar->WidthFor(0, modemText) <= modemBar->contentsRect().width() - 2) {
+            QCOMPARE(modemBar->PanelLabel(0)->text(), modemText);
+            QVERIFY(modemBar->PanelWidth(0) >= modemBar->WidthFor(0, modemText));
+        }
+        const QString tooLong = modemText.repeated(4);
+        modemBar->Panel(0)->setText(tooLong);
+        QVERIFY(modemBar->PanelWidth(0) <= modemBar->contentsRect().width());
+        QVERIFY(modemBar->PanelLabel(0)->text().endsWith(QChar(0x2026)));
+        QCOMPARE(modemBar->PanelLabel(0)->toolTip(), tooLong);
+        QCOMPARE(modemBar->Panel(0)->text(), tooLong);
         // Missing working folders were made; rep_format.ini missing means 4 decimals everywhere.
         for (const char* folder : {"CONFIG", "ALAFILES", "AUDFILES", "MOMDATA", "HOURDATA", "DAYDATA", "REPORT", "INI"})
             QVERIFY2(QDir(home.Path() + folder).exists(), folder);

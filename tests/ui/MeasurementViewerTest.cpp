@@ -274,6 +274,27 @@ private slots:
         }
         // The last value column is in view beside them, not under them.
         QVERIFY(grid->columnViewportPosition(model->columnCount() - 1) >= fixedWidth);
+        // No sliver of a column half hidden under the fixed part: the first
+        // column seen beside them begins at their edge, wherever the grid
+        // was scrolled to, a step or a page at a time either way.
+        const auto firstSeenBeginsAtEdge = [&] {
+            for (int c = fixed; c < model->columnCount(); ++c)
+                if (grid->columnViewportPosition(c) + grid->columnWidth(c) > fixedWidth)
+                    return grid->columnViewportPosition(c) == fixedWidth;
+            return false;
+        };
+        QVERIFY(firstSeenBeginsAtEdge());
+        across->setValue(0);
+        for (const auto action : {QAbstractSlider::SliderSingleStepAdd, QAbstractSlider::SliderPageStepAdd,
+                                  QAbstractSlider::SliderSingleStepSub, QAbstractSlider::SliderSingleStepAdd}) {
+            const int before = across->value();
+            across->triggerAction(action);
+            QTest::qWait(0);
+            QVERIFY(action == QAbstractSlider::SliderSingleStepSub ? across->value() < before : across->value() > before);
+            QVERIFY(firstSeenBeginsAtEdge());
+        }
+        across->setValue(across->maximum());
+        QTest::qWait(0);
 
         // Down the records together; one current row.
         QScrollBar* down = grid->verticalScrollBar();

@@ -371,6 +371,9 @@ void MainWindow::buildMenus() {
 void MainWindow::buildStatusBars() {
     linkBar_ = new PanelStatusBar(QList<int>(std::begin(LinkBarWidths), std::end(LinkBarWidths)), this);
     linkBar_->setObjectName(QStringLiteral("linkBar"));
+    // The exchange panel shows one text only: wide enough for it from the start.
+    linkBar_->SetPanelWidth(PanelExchange, std::max(LinkBarWidths[PanelExchange],
+                                                    linkBar_->WidthFor(PanelExchange, QStringLiteral("Обмен..."))));
     subscriberBar_ = new PanelStatusBar({InfoBarWidth}, this);
     subscriberBar_->setObjectName(QStringLiteral("subscriberBar"));
     modemBar_ = new PanelStatusBar({InfoBarWidth}, this);
@@ -500,8 +503,10 @@ void MainWindow::showEvent(QShowEvent* event) {
 
 void MainWindow::fitMessagePanel() {
     // The bar spans the whole window.
-    linkBar_->SetPanelWidth(PanelMessage, width() - LinkBarWidths[PanelLink] -
-                                                LinkBarWidths[PanelAddress] - MessagePanelSlack);
+    // The exchange panel may be wider than designed to show its text.
+    const int exchangeExtra = linkBar_->PanelWidth(PanelExchange) - LinkBarWidths[PanelExchange];
+    linkBar_->SetPanelWidth(PanelMessage, width() - linkBar_->PanelWidth(PanelLink) -
+                                              linkBar_->PanelWidth(PanelAddress) - MessagePanelSlack - exchangeExtra);
 }
 
 void MainWindow::startConnection() {

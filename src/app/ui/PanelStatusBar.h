@@ -10,21 +10,25 @@
 
 namespace zmk {
 
-// A status-bar panel over a label of the main window.
+class PanelStatusBar;
+
+// A status-bar panel of the main window, as the engines see it.
 class LabelPanel : public StatusBarPanel {
 public:
-    explicit LabelPanel(QLabel* label) : label_(label) {}
-    void setText(const QString& text) override { label_->setText(text); }
-    QString text() const override { return label_->text(); }
-    void repaint() override { label_->repaint(); }
-    QLabel* Label() const { return label_; }
+    LabelPanel(PanelStatusBar* bar, int index) : bar_(bar), index_(index) {}
+    void setText(const QString& text) override;
+    QString text() const override;
+    void repaint() override;
 
 private:
-    QLabel* label_;
+    PanelStatusBar* bar_;
+    int index_;
 };
 
-// A status bar of fixed-width panels, each a sunken label; the last panel
-// of a bar also takes what is left of the width.
+// A status bar of sunken panels with their set widths. A text wider than
+// its panel widens the panel (never past the bar's right edge) and the
+// panel keeps that width, so that it does not jump with every message;
+// what still does not fit is elided, the whole text in the tooltip.
 class PanelStatusBar : public QFrame {
     Q_OBJECT
 
@@ -35,13 +39,25 @@ public:
     // Panel i as the engines see it; null outside 0..PanelCount()-1.
     StatusBarPanel* Panel(int index) const;
     QLabel* PanelLabel(int index) const;
+    // The whole text, elided or not.
     QString PanelText(int index) const;
     void SetPanelText(int index, const QString& text);
     int PanelWidth(int index) const;
+    // The width panel i needs to show the text whole.
+    int WidthFor(int index, const QString& text) const;
+    // Sets the panel's width (a text may widen it again).
     void SetPanelWidth(int index, int width);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    // Widens panel i for its text as far as the bar allows and elides what
+    // is left over.
+    void fitText(int index);
+
     QList<QLabel*> labels_;
+    QStringList texts_;
     std::vector<std::unique_ptr<LabelPanel>> panels_;
 };
 

@@ -29,6 +29,49 @@ FrozenColumnsView::FrozenColumnsView(QWidget* parent) : QTableView(parent), froz
     connect(verticalScrollBar(), &QAbstractSlider::valueChanged, frozen_->verticalScrollBar(),
             &QAbstractSlider::setValue);
     connect(frozen_, &QTableView::doubleClicked, this, &QTableView::doubleClicked);
+    connect(horizontalScrollBar(), &QAbstractSlider::valueChanged, this, [this](int value) {
+        if (snapping_ || count_ == 0) {
+            lastScroll_ = value;
+            return;
+        }
+        const int snapped = SnapScroll(value, value >= lastScroll_);
+        lastScroll_ = snapped;
+        if (snapped != value) {
+            snapping_ = true;
+            horizontalScrollBar()->setValue(snapped);
+            snapping_ = false;
+        }
+    });
+}
+
+int FrozenColumnsView::ColumnStop(int column) const {
+    return horizontalHeader()->sectionPosition(column) - FrozenWidth();
+}
+
+int FrozenColumnsView::SnapScroll(int value, bool upwards) const {
+    const QAbstractItemModel* model = this->model();
+    if (model == nullptr || value <= 0) return std::max(value, 0);
+    int below = 0;
+    for (int c = count_; c < model->columnCount(); ++c) {
+        if (isColumnHidden(c)) continue;
+        const int stop = ColumnStop(c);
+        if (stop == value) return value;
+        if (stop > value) return upwards ? stop : below;
+        below = stop;
+    }
+    return below;
+}
+
+void FrozenColumnsView::updateGeometries() {
+    QTableView::updateGeometries();
+    if (count_ == 0) return;
+    // Room to scroll on to the stop at or after the last pixel scroll, so
+    // that the last columns can be seen whole beside the fixed ones.
+    QScrollBar* across = horizontalScrollBar();
+    if (across->maximum() > 0) {
+        const int last = SnapScroll(across->maximum(), true);
+        if (last > across->maximum()) across->setMaximum(last);
+    }
 }
 
 void FrozenColumnsView::SetFrozenColumns(int count) {
@@ -55,6 +98,7 @@ void FrozenColumnsView::SetFrozenColumns(int count) {
         if (c < count_) frozen_->setColumnWidth(c, columnWidth(c));
     }
     frozen_->show();
+    updateGeometries();
     UpdateFrozenGeometry();
 }
 

@@ -8,8 +8,10 @@ namespace zmk {
 // sideways (dates and times beside wide rows of values). A second view over
 // the same model and selection lies over the left edge and shows only those
 // columns; it scrolls up and down with the grid, and a double-click on it is
-// the grid's double-click. Horizontal scrolling is by pixels, so that a
-// column is never half hidden under the fixed part.
+// the grid's double-click. Horizontal scrolling stops only where a column
+// begins right at the fixed part's edge, so that no sliver of a column
+// half hidden under it shows; at the far right the grid may end short of
+// the viewport's edge for that.
 class FrozenColumnsView : public QTableView {
     Q_OBJECT
 
@@ -28,12 +30,19 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+    void updateGeometries() override;
 
 private:
     void UpdateFrozenGeometry();
+    // The scroll value at which column `column` begins at the fixed part's edge.
+    int ColumnStop(int column) const;
+    // The first stop at or after (upwards) or at or before `value`.
+    int SnapScroll(int value, bool upwards) const;
 
     QTableView* frozen_;
     int count_ = 0;
+    int lastScroll_ = 0;
+    bool snapping_ = false;
 };
 
 }  // namespace zmk
