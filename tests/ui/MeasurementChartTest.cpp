@@ -200,10 +200,15 @@ private slots:
                                        RecordStore(ArchiveKind::MoistureFiveMinute));
         QVERIFY(!empty.findChild<QPushButton*>(QStringLiteral("chartButton"))->isEnabled());
 
+        // A record whose date cannot be read (and whose checksum fails)
+        // breaks the line where it stands in the file.
+        QByteArray undated = MoistFive(4, -15, 0);
+        undated[1] = char(0x7F);  // month 127
         MoistureFiveMinuteViewer viewer(
-            Header(ArchiveKind::MoistureFiveMinute, 4),
-            Store(ArchiveKind::MoistureFiveMinute, {MoistFive(1, -10, 0), MoistFive(2, -12, MoistControllerOff),
-                                                    MoistFive(3, -14, 0), MoistFive(4, -16, MoistNoLink)}));
+            Header(ArchiveKind::MoistureFiveMinute, 7),
+            Store(ArchiveKind::MoistureFiveMinute,
+                  {MoistFive(1, -10, 0), MoistFive(2, -12, MoistControllerOff), MoistFive(3, -14, 0),
+                   MoistFive(4, -16, MoistNoLink), MoistFive(5, -18, 0), undated, MoistFive(6, -20, 0)}));
         viewer.show();
         // The current cell is the date: the first value column is charted.
         MeasurementChartWindow* chart = OpenChart(viewer);
@@ -211,10 +216,13 @@ private slots:
         const int first = viewer.Table().FirstValueColumn();
         QCOMPARE(chart->ShownColumns(), QList<int>{first});
         QCOMPARE(chart->ValueColumns().size(), MoistureRecordValues);
-        QCOMPARE(chart->Lines(first).size(), 2);
-        QCOMPARE(Points(chart->Lines(first)[0]), QList<QPointF>{QPointF(Millis(1, 1), -10)});
-        QCOMPARE(Points(chart->Lines(first)[1]), QList<QPointF>{QPointF(Millis(1, 3), -14)});
-        QCOMPARE(Points(chart->AverageLine(first)).constFirst().y(), -12.0);
+        const QList<QLineSeries*> lines = chart->Lines(first);
+        QCOMPARE(lines.size(), 4);
+        QCOMPARE(Points(lines[0]), QList<QPointF>{QPointF(Millis(1, 1), -10)});
+        QCOMPARE(Points(lines[1]), QList<QPointF>{QPointF(Millis(1, 3), -14)});
+        QCOMPARE(Points(lines[2]), QList<QPointF>{QPointF(Millis(1, 5), -18)});
+        QCOMPARE(Points(lines[3]), QList<QPointF>{QPointF(Millis(1, 6), -20)});
+        QCOMPARE(Points(chart->AverageLine(first)).constFirst().y(), -15.5);
         QVERIFY(chart->Marks(first) == nullptr);
     }
 

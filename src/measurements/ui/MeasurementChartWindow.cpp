@@ -223,26 +223,38 @@ void MeasurementChartWindow::BuildTimes() {
     PackedDate lastDay{};
     double midnight = 0;
     bool known = false;
-    std::vector<std::pair<double, qsizetype>> timed;
+    struct Timed {
+        double time;
+        qsizetype record;
+        bool dated;
+    };
+    std::vector<Timed> timed;
     timed.reserve(size_t(table_.RecordCount()));
     for (qsizetype i = 0; i < table_.RecordCount(); ++i) {
         const PackedDate d = table_.Records().At(i).Date();
-        if (!IsValidPackedDate(d)) continue;
-        if (!known || d.Year != lastDay.Year || d.Month != lastDay.Month || d.Day != lastDay.Day) {
+        bool dated = IsValidPackedDate(d);
+        if (dated && (!known || d.Year != lastDay.Year || d.Month != lastDay.Month || d.Day != lastDay.Day)) {
             const QDate date(2000 + d.Year, d.Month, d.Day);
-            if (!date.isValid()) continue;  // 31.04 and the like
-            midnight = double(date.startOfDay().toMSecsSinceEpoch());
-            lastDay = d;
-            known = true;
+            dated = date.isValid();  // not 31.04 and the like
+            if (dated) {
+                midnight = double(date.startOfDay().toMSecsSinceEpoch());
+                lastDay = d;
+                known = true;
+            }
         }
-        timed.push_back({midnight + 1000.0 * (d.Hour * 3600 + d.Minute * 60 + d.Second), i});
+        if (dated) timed.push_back({midnight + 1000.0 * (d.Hour * 3600 + d.Minute * 60 + d.Second), i, true});
+        // A record without a date (a damaged one) has no place of its own:
+        // it breaks the line right after the record before it.
+        else if (!timed.empty()) timed.push_back({timed.back().time, i, false});
     }
-    std::stable_sort(timed.begin(), timed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(timed.begin(), timed.end(), [](const Timed& a, const Timed& b) { return a.time < b.time; });
     times_.reserve(timed.size());
     order_.reserve(timed.size());
-    for (const auto& [t, i] : timed) {
-        times_.push_back(t);
-        order_.push_back(i);
+    dated_.reserve(timed.size());
+    for (const Timed& t : timed) {
+        times_.push_back(t.time);
+        order_.push_back(t.record);
+        dated_.push_back(t.dated);
     }
 }
 
@@ -261,7 +273,7 @@ MeasurementChartWindow::Curve& MeasurementChartWindow::AddCurve(int column) {
     curve->samples.reserve(order_.size());
     bool any = false;
     for (size_t k = 0; k < order_.size(); ++k) {
-        const std::optional<CellNumber> n = table_.RecordNumber(order_[k], column);
+        const std::optional<CellNumber> n = dated_[k] ? table_.RecordNumber(order_[k], column) : std::nullopt;
         const bool valid = n.has_value() && std::isfinite(n->value);
         const double y = valid ? n->value : 0.0;
         curve->samples.push_back({times_[k], y, valid});

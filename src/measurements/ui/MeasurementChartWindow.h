@@ -90,10 +90,12 @@ private:
 
     MeasurementTable table_;
     QList<int> valueColumns_;
-    // Record times (milliseconds) in time order, with the record of each;
-    // records without a usable date are not charted.
+    // Record times (milliseconds) in time order, with the record of each
+    // and whether its date was usable; a record without one stands as a gap
+    // after the record before it.
     std::vector<double> times_;
     std::vector<qsizetype> order_;
+    std::vector<bool> dated_;
     std::vector<std::unique_ptr<Curve>> curves_;
 
     QChart* chart_ = nullptr;
