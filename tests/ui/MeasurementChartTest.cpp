@@ -188,6 +188,14 @@ private slots:
         const double from = chart.From();
         QTest::keyClick(chart.View(), Qt::Key_Right);
         QVERIFY(chart.From() > from);
+        // Dragging with the middle button pans: the chart follows the mouse.
+        const double panned = chart.From();
+        QWidget* viewport = chart.View()->viewport();
+        const QPoint centre = viewport->rect().center();
+        QTest::mousePress(viewport, Qt::MiddleButton, {}, centre);
+        QTest::mouseMove(viewport, centre - QPoint(100, 0));
+        QTest::mouseRelease(viewport, Qt::MiddleButton, {}, centre - QPoint(100, 0));
+        QVERIFY(chart.From() > panned);
         QTest::keyClick(chart.View(), Qt::Key_Home);
         QCOMPARE(chart.From(), Millis(1, 10));
         QCOMPARE(chart.To(), Millis(1, 14));
