@@ -31,6 +31,7 @@
 #include "measurements/ui/ChromHourDayViewer.h"
 #include "measurements/ui/MoistureFiveMinuteViewer.h"
 #include "measurements/ui/MoistureHourDayViewer.h"
+#include "measurements/ui/MeasurementChartWindow.h"
 #include "reports/ui/ObjectDialog.h"
 #include "reports/ui/ObjectListDialog.h"
 #include "reports/ui/ReportFormatDialog.h"
@@ -172,6 +173,10 @@ std::vector<std::pair<const char*, Factory>> Dialogs() {
         {"chromatograph daily viewer", [] { return MakeViewer<ChromHourDayViewer>(ArchiveKind::ChromDay); }},
         {"moisture-meter 5-minute viewer", [] { return MakeViewer<MoistureFiveMinuteViewer>(ArchiveKind::MoistureFiveMinute); }},
         {"moisture-meter hourly viewer", [] { return MakeViewer<MoistureHourDayViewer>(ArchiveKind::MoistureHour); }},
+        {"measurement chart", [] {
+             const auto viewer = MakeViewer<ChromHourDayViewer>(ArchiveKind::ChromHour);
+             return std::make_unique<MeasurementChartWindow>(static_cast<MeasurementViewer*>(viewer.get())->Table(), QList<int>{});
+         }},
         {"chromatograph status, 5-minute", [] { return std::make_unique<ChromatographStatusWindow>(0, QStringLiteral(" Мгновенные 5-минутные данные (01.03.24  00:10:03)"), 0xFF, 0xFF, 0xFF); }},
         {"chromatograph status, hourly", [] { return std::make_unique<ChromatographStatusWindow>(1, QStringLiteral(" Часовые данные с 01.03.24 10:00:00 по 11:00:00"), 0xFF, 0, 0); }},
     };

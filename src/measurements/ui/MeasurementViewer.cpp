@@ -22,6 +22,7 @@
 #include "common/ui/WaitWindow.h"
 #include "live/ui/ChromatographStatusWindow.h"
 #include "measurements/MoistureReport.h"
+#include "measurements/ui/MeasurementChartWindow.h"
 #include "measurements/Workbook.h"
 #include "common/PackedDate.h"
 #include "common/MessageKind.h"
@@ -113,6 +114,9 @@ void MeasurementViewer::BuildWindow(Buttons buttons) {
         printButton_->setEnabled(table_->RecordCount() > 0);
         connect(printButton_, &QPushButton::clicked, this, &MeasurementViewer::printRecords);
     }
+    chartButton_ = AddButton(row, "chartButton", QStringLiteral("График"));
+    chartButton_->setEnabled(table_->RecordCount() > 0);
+    connect(chartButton_, &QPushButton::clicked, this, &MeasurementViewer::showChart);
     row->addStretch();
     exitButton_ = AddButton(row, "exitButton", QStringLiteral("Выход"));
     connect(exitButton_, &QPushButton::clicked, this, &QDialog::accept);
@@ -260,6 +264,14 @@ void MeasurementViewer::printRecords() {
 }
 
 void MeasurementViewer::showRecordStatus() { ShowChromRecordStatus(*table_, CurrentRecord(), this); }
+
+void MeasurementViewer::showChart() {
+    const QModelIndex current = recordView_->currentIndex();
+    // A window of its own beside the grid; it goes with the viewer.
+    auto* chart = new MeasurementChartWindow(*table_, {current.isValid() ? current.column() : -1}, this);
+    chart->setAttribute(Qt::WA_DeleteOnClose);
+    chart->show();
+}
 
 // ---------------------------------------------------------------------------
 // Chromatograph records' status window

@@ -20,7 +20,8 @@ namespace zmk {
 // "saveButton" ("Сохранить в файле"), "workbookButton" ("Сохранить в
 // формате Excel", not in the moisture 5-minute viewer), "statusButton"
 // ("Признаки состояния", chromatograph viewers), "printButton" ("Печать",
-// moisture-meter viewers) and "exitButton" ("Выход").
+// moisture-meter viewers), "chartButton" ("График", the chart of the
+// current column; offered when there are records) and "exitButton" ("Выход").
 class MeasurementViewer : public QDialog {
     Q_OBJECT
 
@@ -61,6 +62,8 @@ private slots:
     // "Признаки состояния" or a double-click on a record row: the status
     // window of the current record (chromatograph viewers).
     void showRecordStatus();
+    // "График": the chart window of the records, with the current column.
+    void showChart();
 
 private:
     // A non-native save dialog with the viewer's title, folder, filter and name.
@@ -77,6 +80,7 @@ private:
     QPushButton* workbookButton_ = nullptr;  // null without Buttons::workbook
     QPushButton* statusButton_ = nullptr;    // null without Buttons::status
     QPushButton* printButton_ = nullptr;     // null without Buttons::print
+    QPushButton* chartButton_ = nullptr;
     QPushButton* exitButton_ = nullptr;
 };
 
