@@ -15,6 +15,7 @@ ZMK_PACKAGES=(
   libxlsxwriter-dev python3-openpyxl libreoffice-calc-nogui
   fonts-dejavu-core poppler-utils
   libzip-dev libpugixml-dev
+  dpkg-dev file desktop-file-utils
 )
 
 zmk_log() { printf '== %s\n' "$*" >&2; }
