@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QList>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -12,7 +13,11 @@
 // before the action, so that an action that opens another modal dialog is
 // followed into it. After TimeoutMs without the next step's dialog the script
 // gives up and closes every modal dialog from then on, so that a fault cannot
-// hang the test; Finished() tells whether every step ran.
+// hang the test; Finished() tells whether every step ran. A modal widget
+// already open when the script starts (a viewer the test showed itself) is
+// never taken for a step's dialog: on a busy machine the poll after a step
+// can run while that step's dialog is closing and the older widget is the
+// active modal one for a moment.
 class ModalScript {
 public:
     // Long enough for a file dialog to come up on a busy machine.
@@ -26,6 +31,8 @@ public:
     }
 
     void Start() {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->isModal()) openBefore_.append(w);
         clock_.start();
         Schedule(0);
     }
@@ -47,7 +54,7 @@ private:
         if (Finished())
             return;
         QWidget* w = QApplication::activeModalWidget();
-        if (w != nullptr && w->isVisible() && steps_[next_].matches(w)) {
+        if (w != nullptr && w->isVisible() && !openBefore_.contains(w) && steps_[next_].matches(w)) {
             const Step step = steps_[next_++];
             clock_.restart();  // each step has its own time
             Schedule(10);
@@ -67,6 +74,7 @@ private:
 
     QObject context_;
     QList<Step> steps_;
+    QList<QPointer<QWidget>> openBefore_;
     qsizetype next_ = 0;
     QElapsedTimer clock_;
 };
