@@ -295,6 +295,13 @@ private slots:
         }
         across->setValue(across->maximum());
         QTest::qWait(0);
+        // Made wider while scrolled all the way right: the last column stays
+        // whole in view, the first one seen still at the edge.
+        viewer->resize(viewer->width() + 37, viewer->height());
+        QTest::qWait(0);
+        const int lastColumn = model->columnCount() - 1;
+        QVERIFY(grid->columnViewportPosition(lastColumn) + grid->columnWidth(lastColumn) <= grid->viewport()->width());
+        QVERIFY(firstSeenBeginsAtEdge());
 
         // Down the records together; one current row.
         QScrollBar* down = grid->verticalScrollBar();

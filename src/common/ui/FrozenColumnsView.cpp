@@ -63,15 +63,21 @@ int FrozenColumnsView::SnapScroll(int value, bool upwards) const {
 }
 
 void FrozenColumnsView::updateGeometries() {
-    QTableView::updateGeometries();
-    if (count_ == 0) return;
-    // Room to scroll on to the stop at or after the last pixel scroll, so
-    // that the last columns can be seen whole beside the fixed ones.
     QScrollBar* across = horizontalScrollBar();
-    if (across->maximum() > 0) {
+    const int before = across->value();
+    // The view's own range is the pixel one; while it is set, a value it
+    // clamps must not be snapped down to an earlier stop.
+    snapping_ = true;
+    QTableView::updateGeometries();
+    if (count_ > 0 && across->maximum() > 0) {
+        // Room to scroll on to the stop at or after the last pixel scroll, so
+        // that the last columns can be seen whole beside the fixed ones.
         const int last = SnapScroll(across->maximum(), true);
         if (last > across->maximum()) across->setMaximum(last);
+        across->setValue(SnapScroll(std::min(before, across->maximum()), true));
     }
+    lastScroll_ = across->value();
+    snapping_ = false;
 }
 
 void FrozenColumnsView::SetFrozenColumns(int count) {
