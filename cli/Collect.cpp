@@ -128,17 +128,6 @@ struct CollectRequest {
     QStringList credentials;  // credential options with their values
 };
 
-std::optional<ArchiveKind> ParseKind(const QString& analyser, const QString& period) {
-    uint8_t a = 0;
-    if (analyser == QLatin1String("chrom")) a = AnalyserChromatograph;
-    else if (analyser == QLatin1String("moist")) a = AnalyserMoistureMeter;
-    else return std::nullopt;
-    if (period == QLatin1String("5min")) return KindFor(a, UnitFiveMinutes);
-    if (period == QLatin1String("hour")) return KindFor(a, UnitHour);
-    if (period == QLatin1String("day")) return KindFor(a, UnitDay);
-    return std::nullopt;
-}
-
 // "YYYY-MM-DD HH:MM" (or "YYYY-MM-DD" for the daily archive) within
 // 2000..2099, cut to the archive's precision as read-archive cuts it.
 // The controller's dates know no time zone: the moments are taken as UTC, so
@@ -496,7 +485,7 @@ int CollectCommand(const QStringList& linkArgs, const QStringList& args) {
     }
     if (r.listPath.isEmpty()) return Usage(QStringLiteral("--subscribers FILE is needed"));
     if (!archiveGiven) return Usage(QStringLiteral("--archive chrom|moist 5min|hour|day is needed"));
-    const std::optional<ArchiveKind> kind = ParseKind(r.analyser, r.period);
+    const std::optional<ArchiveKind> kind = ArchiveKindOf(r.analyser, r.period);
     if (!kind) return Usage(QStringLiteral("no archive \"%1 %2\"").arg(r.analyser, r.period));
     r.kind = *kind;
     if (r.outputDir.isEmpty()) return Usage(QStringLiteral("-o DIR is needed"));

@@ -77,17 +77,6 @@ private:
     bool mismatchRefused_ = false;
 };
 
-std::optional<ArchiveKind> ParseKind(const QString& analyser, const QString& period) {
-    uint8_t a = 0;
-    if (analyser == QLatin1String("chrom")) a = AnalyserChromatograph;
-    else if (analyser == QLatin1String("moist")) a = AnalyserMoistureMeter;
-    else return std::nullopt;
-    if (period == QLatin1String("5min")) return KindFor(a, UnitFiveMinutes);
-    if (period == QLatin1String("hour")) return KindFor(a, UnitHour);
-    if (period == QLatin1String("day")) return KindFor(a, UnitDay);
-    return std::nullopt;
-}
-
 // "YYYY-MM-DD HH:MM" (or "YYYY-MM-DD" for the daily archive) within 2000..2099,
 // cut to the kind's precision.
 std::optional<PackedDate> ParseDate(const QString& text, ArchiveKind kind) {
@@ -145,6 +134,17 @@ PackedDate PartialEnd(const RecordStore& records, ArchiveKind kind, const Packed
 
 }  // namespace
 
+std::optional<ArchiveKind> ArchiveKindOf(const QString& analyser, const QString& period) {
+    uint8_t a = 0;
+    if (analyser == QLatin1String("chrom")) a = AnalyserChromatograph;
+    else if (analyser == QLatin1String("moist")) a = AnalyserMoistureMeter;
+    else return std::nullopt;
+    if (period == QLatin1String("5min")) return KindFor(a, UnitFiveMinutes);
+    if (period == QLatin1String("hour")) return KindFor(a, UnitHour);
+    if (period == QLatin1String("day")) return KindFor(a, UnitDay);
+    return std::nullopt;
+}
+
 int ReadArchiveCommand(Connection& conn, const QStringList& args) {
     QStringList words;
     QString from, to, output;
@@ -167,7 +167,7 @@ int ReadArchiveCommand(Connection& conn, const QStringList& args) {
         *target = args[++i];
     }
     if (words.size() != 2) return Usage(QStringLiteral("expected the analyser and the archive"));
-    const std::optional<ArchiveKind> kind = ParseKind(words[0], words[1]);
+    const std::optional<ArchiveKind> kind = ArchiveKindOf(words[0], words[1]);
     if (!kind) return Usage(QStringLiteral("no archive \"%1 %2\"").arg(words[0], words[1]));
     if (from.isEmpty() || to.isEmpty() || output.isEmpty()) return Usage(QStringLiteral("--from, --to and -o are needed"));
     std::optional<PackedDate> start = ParseDate(from, *kind);
