@@ -17,13 +17,15 @@
 #include <cstdint>
 #include <vector>
 
+#include "link/ControllerLink.h"
+
 namespace zmk {
 
 struct RingFrame {
     int64_t msecs = 0;  // milliseconds since the epoch, UTC
     bool sent = false;  // a request of the program
     int count = 0;
-    std::array<uint8_t, 256> bytes{};
+    std::array<uint8_t, ControllerLink::BufSize> bytes{};  // a frame is never longer
 };
 
 // One frame as the monitor shows it.
@@ -43,7 +45,7 @@ public:
 
     explicit FrameRing(int capacity = DefaultCapacity);
 
-    // Keeps the frame; a frame longer than a slot keeps its first 256 bytes.
+    // Keeps the frame; a frame longer than a slot keeps only what fits.
     void Append(bool sent, const uint8_t* bytes, int count, int64_t msecs);
     // Forgets every frame kept; the numbering goes on.
     void Clear() { first_ = end_; }
