@@ -34,10 +34,6 @@ namespace {
 
 using namespace zmk;
 
-constexpr int ExitOk = 0;
-constexpr int ExitFailed = 1;
-constexpr int ExitUsage = 2;
-
 // Table 7: one state byte per table, nonzero = destroyed.
 constexpr uint8_t StatesTable = 7;
 constexpr uint8_t StatesRead = 7;

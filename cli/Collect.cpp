@@ -63,8 +63,7 @@ const char* const CollectUsage =
     "                               connection options it takes those of the exchange\n"
     "                               (--attempts, --wait-ms, --gap-ms, --connect-ms,\n"
     "                               --preambles, --send-pause-ms) and the credentials,\n"
-    "                               which reach each\n"
-    "                               reading through the environment\n"
+    "                               which reach each reading through the environment\n"
     "  collect-one chrom|moist 5min|hour|day --from .. --to .. -o FILE [--accept-mismatch]\n"
     "                               what collect runs for each subscriber: identifies\n"
     "                               the controller as identify does and reads only a\n"
@@ -73,11 +72,6 @@ const char* const CollectUsage =
 namespace {
 
 using namespace zmk;
-
-constexpr int ExitOk = 0;
-constexpr int ExitFailed = 1;
-constexpr int ExitUsage = 2;
-constexpr int ExitDamaged = 3;
 
 constexpr int DefaultParallel = 4;
 constexpr int InterruptPollMs = 100;

@@ -66,10 +66,6 @@ namespace {
 
 using namespace zmk;
 
-constexpr int ExitOk = 0;
-constexpr int ExitFailed = 1;
-constexpr int ExitUsage = 2;
-
 constexpr int ServedTypeCode = 73;
 
 int Usage(const QString& command, const QString& message) {

@@ -52,11 +52,6 @@ namespace {
 
 using namespace zmk;
 
-constexpr int ExitOk = 0;
-constexpr int ExitFailed = 1;
-constexpr int ExitUsage = 2;
-constexpr int ExitDamaged = 3;
-
 // Tables the header of the file and the decoding are built from.
 constexpr uint8_t IdentTable = 0;
 constexpr uint8_t IdentCodePage = 12;  // 0 = texts in the DOS code page

@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include "EventCommands.h"
+#include "MeasurementInput.h"
 #include "Output.h"
 #include "common/CheckedFile.h"
 #include "common/Folders.h"
@@ -17,15 +18,6 @@
 namespace zmkctl {
 
 namespace {
-
-constexpr int ExitOk = 0;
-constexpr int ExitFailure = 1;
-constexpr int ExitUsage = 2;
-constexpr int ExitDamaged = 3;
-
-QString MessageText(const zmk::FileMessage& message) {
-    return message.second.isEmpty() ? message.first : message.first + u' ' + message.second;
-}
 
 // An event row's date ("dd.mm.yy") and time ("hh:mm:ss") as one ISO 8601
 // date-time; empty when they do not read.
@@ -66,7 +58,7 @@ int ExportEvents(const QString& input, const QString& output) {
     const std::optional<zmk::EventFileContents> file = zmk::ReadEventFile(input, kind, &message);
     if (!file) {
         err() << MessageText(message) << Qt::endl;
-        return ExitFailure;
+        return ExitFailed;
     }
     qsizetype damaged = 0;
     const QByteArray text = kind == zmk::EventKind::Diagnostics
@@ -75,7 +67,7 @@ int ExportEvents(const QString& input, const QString& output) {
     QString why;
     if (!zmk::WriteFileChecked(output, text, &why)) {
         err() << "zmkctl: export-csv: cannot write " << output << ": " << why << Qt::endl;
-        return ExitFailure;
+        return ExitFailed;
     }
     const qsizetype count = kind == zmk::EventKind::Diagnostics ? qsizetype(file->diagnostics.size())
                                                                  : qsizetype(file->interventions.size());
@@ -104,33 +96,22 @@ int ExportCsvCommand(const QStringList& args) {
 
     // A measurement file by its own header; anything else is taken for an
     // event file and refused in its words when it is none.
-    QFile file(input);
-    if (!file.open(QIODevice::ReadOnly)) {
+    bool opened = false;
+    const std::optional<zmk::ArchiveKind> kind = zmk::MeasurementFileKind(input, &opened);
+    if (!opened) {
         err() << input << ": " << zmk::OpenErrorText() << Qt::endl;
-        return ExitFailure;
+        return ExitFailed;
     }
-    const QByteArray head = file.read(zmk::MeasurementFileHeader::Size);
-    file.close();
-    std::optional<zmk::ArchiveKind> kind;
-    if (head.size() == zmk::MeasurementFileHeader::Size)
-        kind = zmk::MeasurementFileHeader::Decode(reinterpret_cast<const uint8_t*>(head.constData())).Kind();
     if (!kind) return ExportEvents(input, output);
 
-    zmk::FileMessage message;
-    std::optional<zmk::MeasurementFileContents> contents = zmk::ReadMeasurementFile(input, *kind, &message);
-    if (!contents) {
-        err() << MessageText(message) << Qt::endl;
-        return ExitFailure;
-    }
-    if (contents->missingRecords > 0)
-        err() << input << ": " << contents->missingRecords << " records announced by the header are missing"
-              << Qt::endl;
+    std::optional<zmk::MeasurementFileContents> contents = ReadMeasurementInput(input, *kind);
+    if (!contents) return ExitFailed;
     // The decimals of the viewer do not matter here: values go at full precision.
     const zmk::MeasurementTable table(contents->header, std::move(contents->records), zmk::ValueDecimals{});
     QString why;
     if (!zmk::WriteMeasurementCsv(output, table, &why)) {
         err() << "zmkctl: export-csv: cannot write " << output << ": " << why << Qt::endl;
-        return ExitFailure;
+        return ExitFailed;
     }
     out() << table.RecordCount() << " records written to " << output << Qt::endl;
     qsizetype damaged = 0;

@@ -1,10 +1,9 @@
-#include "Output.h"
 #include "ExportXlsx.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QTextStream>
 
+#include "MeasurementInput.h"
+#include "Output.h"
 #include "common/Folders.h"
 #include "measurements/WorkbookTitles.h"
 #include "measurements/MeasurementFile.h"
@@ -12,19 +11,6 @@
 #include "measurements/Workbook.h"
 
 namespace zmkctl {
-
-namespace {
-
-constexpr int ExitOk = 0;
-constexpr int ExitFailure = 1;
-constexpr int ExitUsage = 2;
-constexpr int ExitDamaged = 3;
-
-QString MessageText(const zmk::FileMessage& message) {
-    return message.second.isEmpty() ? message.first : message.first + u' ' + message.second;
-}
-
-}  // namespace
 
 int ExportXlsxCommand(const QStringList& args) {
     QString input, output;
@@ -42,36 +28,25 @@ int ExportXlsxCommand(const QStringList& args) {
     }
 
     // The kind comes from the file's own header.
-    QFile file(input);
-    if (!file.open(QIODevice::ReadOnly)) {
+    bool opened = false;
+    const std::optional<zmk::ArchiveKind> kind = zmk::MeasurementFileKind(input, &opened);
+    if (!opened) {
         err() << input << ": " << zmk::OpenErrorText() << Qt::endl;
-        return ExitFailure;
+        return ExitFailed;
     }
-    const QByteArray head = file.read(zmk::MeasurementFileHeader::Size);
-    file.close();
-    std::optional<zmk::ArchiveKind> kind;
-    if (head.size() == zmk::MeasurementFileHeader::Size)
-        kind = zmk::MeasurementFileHeader::Decode(reinterpret_cast<const uint8_t*>(head.constData())).Kind();
     if (!kind) {
         err() << input << ": not a measurement data file" << Qt::endl;
-        return ExitFailure;
+        return ExitFailed;
     }
-    zmk::FileMessage message;
-    std::optional<zmk::MeasurementFileContents> contents = zmk::ReadMeasurementFile(input, *kind, &message);
-    if (!contents) {
-        err() << MessageText(message) << Qt::endl;
-        return ExitFailure;
-    }
-    if (contents->missingRecords > 0)
-        err() << input << ": " << contents->missingRecords << " records announced by the header are missing"
-              << Qt::endl;
+    std::optional<zmk::MeasurementFileContents> contents = ReadMeasurementInput(input, *kind);
+    if (!contents) return ExitFailed;
 
     const zmk::MeasurementTable table(contents->header, std::move(contents->records),
                                       zmk::ArchiveDecimalsFromFile(zmk::ReportFormatPath()));
     const zmk::WorkbookStatus status = zmk::WriteMeasurementWorkbook(output, table);
     if (status != zmk::WorkbookStatus::Ok) {
         err() << MessageText(zmk::WorkbookMessage(status, output)) << Qt::endl;
-        return ExitFailure;
+        return ExitFailed;
     }
     out() << table.RecordCount() << " records written to " << output << Qt::endl;
     // The workbook shows them as not valid, as the viewer does.

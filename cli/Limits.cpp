@@ -22,10 +22,6 @@ const char* const LimitsUsage =
 
 namespace {
 
-constexpr int ExitOk = 0;
-constexpr int ExitExchange = 1;
-constexpr int ExitUsage = 2;
-
 const char* const KindNames[GasLimitKindCount] = {"ЗН", "НПУ", "ВПУ", "НДП", "ВДП"};
 const char* const LatinKindNames[GasLimitKindCount] = {"ZN", "NPU", "VPU", "NDP", "VDP"};
 
@@ -80,7 +76,7 @@ int LimitsCommand(Connection& conn, const QStringList& args) {
     if (conn.CheckOnly()) return ExitOk;
     Session s(conn);
     GasLimitCopies copies;
-    if (!ReadGasLimitTables(s.engine, copies, nullptr)) return ExitExchange;
+    if (!ReadGasLimitTables(s.engine, copies, nullptr)) return ExitFailed;
     const LimitSets sets = LimitSetsFromImage(s.image);
     for (int p = 0; p < LimitedGasParameters; ++p) PrintParameter(sets, p);
     out().flush();
@@ -105,18 +101,18 @@ int SetLimitCommand(Connection& conn, const QStringList& args) {
     Session s(conn);
     // Without the chromatograph's hexane value its limits are not edited.
     if (p == HexaneParameter) {
-        if (!s.engine.ReadTable({ChromatographLinkTable, ChromatographField::Flags, 1}, nullptr)) return ExitExchange;
+        if (!s.engine.ReadTable({ChromatographLinkTable, ChromatographField::Flags, 1}, nullptr)) return ExitFailed;
         if (s.image.Table(ChromatographLinkTable)[ChromatographField::Flags] & NoHexaneBit) {
             err() << QStringLiteral("Параметр (гексан) не используется") << Qt::endl;
-            return ExitExchange;
+            return ExitFailed;
         }
     }
     GasLimitCopies copies;
-    if (!ReadGasLimitTables(s.engine, copies, nullptr)) return ExitExchange;
+    if (!ReadGasLimitTables(s.engine, copies, nullptr)) return ExitFailed;
     LimitSets sets = LimitSetsFromImage(s.image);
     sets[size_t(p)][kind] = float(*value);
     StoreLimitSets(s.image, sets);
-    if (!WriteGasLimitTables(s.engine, copies, nullptr)) return ExitExchange;
+    if (!WriteGasLimitTables(s.engine, copies, nullptr)) return ExitFailed;
     PrintParameter(sets, p);
     out().flush();
     return ExitOk;

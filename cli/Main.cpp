@@ -29,10 +29,9 @@ namespace {
 
 using zmkctl::err;
 using zmkctl::out;
-
-constexpr int ExitOk = 0;
-constexpr int ExitExchange = 1;
-constexpr int ExitUsage = 2;
+using zmkctl::ExitFailed;
+using zmkctl::ExitOk;
+using zmkctl::ExitUsage;
 
 const char* const Usage =
     "usage: zmkctl CONNECTION COMMAND [ARGS]\n"
@@ -163,7 +162,7 @@ int Identify(zmkctl::Connection& conn, const QStringList& args) {
     if (!args.isEmpty()) return UsageError(QStringLiteral("identify takes no arguments"));
     if (conn.CheckOnly()) return ExitOk;
     Tables t(conn);
-    if (!ReadFields(t, 0, 0, 18)) return ExitExchange;
+    if (!ReadFields(t, 0, 0, 18)) return ExitFailed;
     const uint8_t* t0 = t.image.Table(0);
     out() << "type-code: " << t0[IdentTypeCode] << '\n'
           << "software-version: " << t0[IdentVersion] << '\n'
@@ -174,12 +173,12 @@ int Identify(zmkctl::Connection& conn, const QStringList& args) {
     if (t0[IdentTypeCode] != ServedTypeCode) {
         err() << QStringLiteral("Код типа подключенного контроллера  %1").arg(int(t0[IdentTypeCode])) << ' '
               << QStringLiteral("Программа обслуживает контроллеры ЗМК_10") << Qt::endl;
-        return ExitExchange;
+        return ExitFailed;
     }
     if (t0[IdentVersion] != 10 && t0[IdentVersion] != 14) {
         err() << QStringLiteral("Версия ПО подключенного контроллера %1").arg(int(t0[IdentVersion])) << ' '
               << QStringLiteral("Программа обслуживает контроллеры ЗМК только с версией ПО 10") << Qt::endl;
-        return ExitExchange;
+        return ExitFailed;
     }
     return ExitOk;
 }
@@ -200,7 +199,7 @@ int ReadTableCommand(zmkctl::Connection& conn, const QStringList& args) {
         return UsageError(QStringLiteral("COUNT must be 1..%1").arg(fields - first));
     if (conn.CheckOnly()) return ExitOk;
     Tables t(conn);
-    if (!ReadFields(t, table, first, count)) return ExitExchange;
+    if (!ReadFields(t, table, first, count)) return ExitFailed;
     PrintFields(t, table, first, count, conn.ShowSecrets());
     return ExitOk;
 }
@@ -225,7 +224,7 @@ int WriteTableCommand(zmkctl::Connection& conn, const QStringList& args) {
     if (conn.CheckOnly()) return ExitOk;
     Tables t(conn);
     std::copy(data.begin(), data.end(), t.image.Field(table, first));
-    if (!t.engine.WriteTable({uint8_t(table), uint8_t(first), uint8_t(count)}, nullptr)) return ExitExchange;
+    if (!t.engine.WriteTable({uint8_t(table), uint8_t(first), uint8_t(count)}, nullptr)) return ExitFailed;
     out() << "written: " << table << '.' << first << ".." << first + count - 1 << Qt::endl;
     return ExitOk;
 }
@@ -243,7 +242,7 @@ int DumpCommand(zmkctl::Connection& conn, const QStringList& args) {
             continue;
         }
         if (!ReadFields(t, table, 0, fields)) {
-            rc = ExitExchange;
+            rc = ExitFailed;
             if (conn.link().CarrierLost()) break;
             continue;
         }
@@ -273,11 +272,11 @@ int SetCommand(zmkctl::Connection& conn, const QStringList& args) {
     }
     if (conn.CheckOnly()) return ExitOk;
     Tables t(conn);
-    if (!ReadFields(t, table, 0, d.fieldCount)) return ExitExchange;
+    if (!ReadFields(t, table, 0, d.fieldCount)) return ExitFailed;
     const uint8_t* start = t.image.Table(table);
     const std::vector<uint8_t> old(start, start + d.fieldCount * d.fieldSize);
     for (const auto& [field, bytes] : changes) std::copy(bytes.begin(), bytes.end(), t.image.Field(table, field));
-    if (!t.engine.WriteTableChanges({uint8_t(table), 0, d.fieldCount}, old.data(), nullptr)) return ExitExchange;
+    if (!t.engine.WriteTableChanges({uint8_t(table), 0, d.fieldCount}, old.data(), nullptr)) return ExitFailed;
     PrintFields(t, table, 0, d.fieldCount, conn.ShowSecrets());
     return ExitOk;
 }
@@ -385,7 +384,7 @@ int main(int argc, char** argv) {
     zmkctl::Connection conn;
     if (!conn.Open(options, &error)) {
         err() << error << Qt::endl;
-        return ExitExchange;
+        return ExitFailed;
     }
     return handler(conn, args);
 }

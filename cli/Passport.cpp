@@ -36,10 +36,6 @@ namespace {
 
 using namespace zmk;
 
-constexpr int ExitOk = 0;
-constexpr int ExitFailed = 1;
-constexpr int ExitUsage = 2;
-
 constexpr uint8_t GasDayTable = 6;          // table 6 field 6: the contract hour
 constexpr uint8_t ContractHourField = 6;
 

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "EventCommands.h"
+#include "MeasurementInput.h"
 #include "Output.h"
 #include "common/FileMessage.h"
 #include "common/OrganisationName.h"
@@ -21,11 +22,6 @@
 namespace zmkctl {
 
 namespace {
-
-constexpr int ExitOk = 0;
-constexpr int ExitFailure = 1;
-constexpr int ExitUsage = 2;
-constexpr int ExitDamaged = 3;
 
 struct PrintArguments {
     QString input;
@@ -53,10 +49,6 @@ bool ParseArguments(const char* command, const QStringList& args, PrintArguments
     return true;
 }
 
-QString MessageText(const zmk::FileMessage& message) {
-    return message.second.isEmpty() ? message.first : message.first + u' ' + message.second;
-}
-
 QString Organisation(const PrintArguments& args) {
     return args.title ? *args.title : zmk::ReadOrganisationName();
 }
@@ -66,7 +58,7 @@ int WritePdf(const zmk::PagedReport& report, const QString& output) {
     if (!zmk::WriteReportPdf(report, output, &error)) {
         err() << zmk::PrintErrorText() << ": " << output << (error.isEmpty() ? QString() : ": " + error)
               << Qt::endl;
-        return ExitFailure;
+        return ExitFailed;
     }
     out() << report.rowCount << " rows on " << report.PageCount() << " pages written to " << output << Qt::endl;
     return ExitOk;
@@ -86,7 +78,7 @@ int PrintEventsCommand(const QStringList& args) {
     const std::optional<zmk::EventFileContents> file = zmk::ReadEventFile(parsed.input, kind, &message);
     if (!file) {
         err() << MessageText(message) << Qt::endl;
-        return ExitFailure;
+        return ExitFailed;
     }
     const QString organisation = Organisation(parsed);
     const zmk::PagedReport report =
@@ -100,29 +92,18 @@ int PrintMoistureCommand(const QStringList& args) {
     if (!ParseArguments("print-moisture", args, &parsed)) return ExitUsage;
     // The kind comes from the file's own header; chromatograph archives are
     // not printed (they go to workbooks).
-    QFile file(parsed.input);
-    if (!file.open(QIODevice::ReadOnly)) {
+    bool opened = false;
+    const std::optional<zmk::ArchiveKind> kind = zmk::MeasurementFileKind(parsed.input, &opened);
+    if (!opened) {
         err() << parsed.input << ": " << zmk::OpenErrorText() << Qt::endl;
-        return ExitFailure;
+        return ExitFailed;
     }
-    const QByteArray head = file.read(zmk::MeasurementFileHeader::Size);
-    file.close();
-    std::optional<zmk::ArchiveKind> kind;
-    if (head.size() == zmk::MeasurementFileHeader::Size)
-        kind = zmk::MeasurementFileHeader::Decode(reinterpret_cast<const uint8_t*>(head.constData())).Kind();
     if (!kind || zmk::IsChromatograph(*kind)) {
         err() << parsed.input << ": not a moisture-meter data file" << Qt::endl;
-        return ExitFailure;
+        return ExitFailed;
     }
-    zmk::FileMessage message;
-    std::optional<zmk::MeasurementFileContents> contents = zmk::ReadMeasurementFile(parsed.input, *kind, &message);
-    if (!contents) {
-        err() << MessageText(message) << Qt::endl;
-        return ExitFailure;
-    }
-    if (contents->missingRecords > 0)
-        err() << parsed.input << ": " << contents->missingRecords << " records announced by the header are missing"
-              << Qt::endl;
+    std::optional<zmk::MeasurementFileContents> contents = ReadMeasurementInput(parsed.input, *kind);
+    if (!contents) return ExitFailed;
     const zmk::MeasurementTable table(contents->header, std::move(contents->records),
                                       zmk::ArchiveDecimalsFromFile(zmk::ReportFormatPath()));
     const int rc = WritePdf(zmk::BuildMoistureReport(table, Organisation(parsed)), parsed.output);

@@ -43,11 +43,6 @@ namespace {
 
 using namespace zmk;
 
-constexpr int ExitOk = 0;
-constexpr int ExitFailed = 1;
-constexpr int ExitUsage = 2;
-constexpr int ExitDamaged = 3;
-
 // The chromatograph link (its type is asked about before a reading).
 constexpr uint8_t ChromLinkTable = 14;
 constexpr uint8_t ChromLinkFields = 8;

@@ -18,9 +18,6 @@ const char* const UsersUsage =
 
 namespace {
 
-constexpr int ExitOk = 0;
-constexpr int ExitExchange = 1;
-constexpr int ExitUsage = 2;
 const QString Hidden = QStringLiteral("****");
 
 // A text read from the controller, safe to print: control characters and
@@ -47,7 +44,7 @@ int UsersCommand(Connection& conn, const QStringList& args) {
     ConfigImage image;
     FailureOnStderr failure(&conn.link());
     TableEngine engine(conn.link(), image, failure);
-    if (!engine.ReadTable({UsersTable, 0, UserCount}, nullptr)) return ExitExchange;
+    if (!engine.ReadTable({UsersTable, 0, UserCount}, nullptr)) return ExitFailed;
     const uint8_t* list = image.Table(UsersTable);
     for (int u = 0; u < UserCount; ++u) {
         const uint8_t* record = UserRecordAt(list, u);

@@ -28,9 +28,6 @@ namespace {
 
 using namespace zmk;
 
-constexpr int ExitOk = 0;
-constexpr int ExitFailed = 1;
-constexpr int ExitUsage = 2;
 constexpr int PollMs = 1000;
 constexpr int SliceMs = 50;
 constexpr uint8_t ChromLinkParamsTable = 14;

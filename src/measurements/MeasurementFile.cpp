@@ -191,6 +191,19 @@ FileMessage SavedMessage(const QString& path) {
 // ---------------------------------------------------------------------------
 // Saved measurement files
 
+std::optional<ArchiveKind> MeasurementFileKind(const QString& path, bool* opened) {
+    QFile file(path);
+    const bool open = file.open(QIODevice::ReadOnly);
+    if (opened)
+        *opened = open;
+    if (!open)
+        return std::nullopt;
+    uint8_t head[MeasurementFileHeader::Size];
+    if (file.read(reinterpret_cast<char*>(head), sizeof head) != qint64(sizeof head))
+        return std::nullopt;
+    return MeasurementFileHeader::Decode(head).Kind();
+}
+
 std::optional<MeasurementFileContents> ReadMeasurementFile(const QString& path, ArchiveKind kind,
                                                            FileMessage* message) {
     QFile file(path);

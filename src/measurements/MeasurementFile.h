@@ -127,6 +127,11 @@ struct MeasurementFileContents {
 std::optional<MeasurementFileContents> ReadMeasurementFile(const QString& path, ArchiveKind kind,
                                                            FileMessage* message = nullptr);
 
+// The archive kind a saved file names in its own header; nullopt for a file
+// shorter than a header or whose header names no kind. `opened` (when given)
+// tells whether the file could be opened at all.
+std::optional<ArchiveKind> MeasurementFileKind(const QString& path, bool* opened = nullptr);
+
 // Writes header + records to `path` through a temporary file that replaces
 // the target only when everything was written, so a failed write leaves an
 // existing file untouched. The stored record count is the store's count
