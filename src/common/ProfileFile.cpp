@@ -58,6 +58,7 @@ QByteArray ProfileFile::Fold(const QString& name) {
 bool ProfileFile::Load(const QString& path) {
     sections_.clear();
     sectionIndex_.clear();
+    lastFound_ = {};
     const QFileInfo info(path);
     if (!info.isFile() || info.size() > MaxFileSize)  // a folder, a device or a pipe is no settings file
         return false;
@@ -85,6 +86,7 @@ bool ProfileFile::Load(const QString& path) {
 void ProfileFile::Parse(const QByteArray& contents) {
     sections_.clear();
     sectionIndex_.clear();
+    lastFound_ = {};
     sections_.append(Section{});  // lines before the first header
     qsizetype pos = 0;
     const qsizetype size = contents.size();
@@ -164,8 +166,15 @@ bool ProfileFile::Save(const QString& path) const {
 }
 
 ProfileFile::Section* ProfileFile::FindSection(const QString& name) {
+    // A list entry is read key after key from one section: the name as given
+    // is checked first, before it is folded.
+    if (lastFound_.index >= 0 && name == lastFound_.name)
+        return &sections_[lastFound_.index];
     const auto found = sectionIndex_.constFind(Fold(name));
-    return found == sectionIndex_.constEnd() ? nullptr : &sections_[found.value()];
+    if (found == sectionIndex_.constEnd())
+        return nullptr;
+    lastFound_ = {name, found.value()};
+    return &sections_[found.value()];
 }
 
 const ProfileFile::Section* ProfileFile::FindSection(const QString& name) const {

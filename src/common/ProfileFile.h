@@ -71,6 +71,13 @@ private:
     // Folded section name -> position of its first section: lists of a
     // few hundred sections are read key by key.
     QHash<QByteArray, qsizetype> sectionIndex_;
+    // The last section found and the name it was asked by. Sections are only
+    // ever added at the end until the next parse, so the position stays good.
+    struct LastFound {
+        QString name;
+        qsizetype index = -1;
+    };
+    mutable LastFound lastFound_;
 };
 
 }  // namespace zmk

@@ -207,6 +207,29 @@ TEST(ProfileFile, WritingChangesOnlyWhatItMust) {
     EXPECT_EQ(dup.Serialize(), QByteArray("[S]\r\nk=3\r\nk=2\r\n"));
 }
 
+// Lookups of one section in a row, then the same names against another
+// contents: each reads the file it is asked of.
+TEST(ProfileFile, RepeatedLookupsFollowTheContents) {
+    ProfileFile f = Parsed("[A]\r\nk=1\r\n[B]\r\nk=2\r\n[C]\r\nk=3\r\n");
+    EXPECT_EQ(f.ReadInteger(QStringLiteral("C"), QStringLiteral("k"), 0), 3);
+    EXPECT_EQ(f.ReadInteger(QStringLiteral("C"), QStringLiteral("k"), 0), 3);
+    EXPECT_EQ(f.ReadInteger(QStringLiteral("c"), QStringLiteral("k"), 0), 3);
+    EXPECT_EQ(f.ReadInteger(QStringLiteral("B"), QStringLiteral("k"), 0), 2);
+    f.WriteInteger(QStringLiteral("D"), QStringLiteral("k"), 4);
+    EXPECT_EQ(f.ReadInteger(QStringLiteral("B"), QStringLiteral("k"), 0), 2);
+    EXPECT_EQ(f.ReadInteger(QStringLiteral("D"), QStringLiteral("k"), 0), 4);
+
+    f.Parse("[D]\r\nk=40\r\n");
+    EXPECT_EQ(f.ReadInteger(QStringLiteral("D"), QStringLiteral("k"), 0), 40);
+    EXPECT_FALSE(f.HasSection(QStringLiteral("B")));
+    EXPECT_EQ(f.ReadInteger(QStringLiteral("C"), QStringLiteral("k"), -1), -1);
+
+    const ProfileFile copy = f;
+    f.Parse("[X]\r\n");
+    EXPECT_EQ(copy.ReadInteger(QStringLiteral("D"), QStringLiteral("k"), 0), 40);
+    EXPECT_FALSE(f.HasSection(QStringLiteral("D")));
+}
+
 TEST(ProfileFile, BuildsAFileFromNothing) {
     ProfileFile f;
     f.WriteInteger(QStringLiteral("A"), QStringLiteral("one"), 1);
