@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "SimLink.h"
+#include "BenchSupport.h"
 #include "link/ControllerLink.h"
 #include "measurements/ArchiveReader.h"
 #include "common/MessageKind.h"
@@ -22,20 +22,6 @@ namespace {
 
 constexpr int Baud = 38400;
 constexpr int Preambles = 5;
-constexpr double RtsLeadSeconds = 0.002;
-constexpr double BitsPerByte = 10.0;
-
-// Counts what was stored and answers nothing: the reading has no questions here.
-class QuietDialogue : public ArchiveReadDialogue {
-public:
-    void ShowMessage(MessageKind, const QString& l1, const QString& l2) override {
-        std::fprintf(stderr, "%s %s\n", qPrintable(l1), qPrintable(l2));
-    }
-    bool AskQuestion(MessageKind, const QString& l1, const QString& l2) override {
-        std::fprintf(stderr, "question: %s %s\n", qPrintable(l1), qPrintable(l2));
-        return true;
-    }
-};
 
 }  // namespace
 
@@ -45,26 +31,15 @@ int main(int argc, char** argv) {
 
     SimLink sim(SimTransport::Pty, {QStringLiteral("--baud"), QString::number(Baud), QStringLiteral("--clock"),
                                     QStringLiteral("2024-12-15 12:00:00")});
-    if (!sim.ready()) {
-        std::fprintf(stderr, "simulator did not start: %s\n", qPrintable(sim.output()));
-        return 1;
-    }
     ControllerLink link(0);
     sim.params.Rate = Baud;
     sim.params.Preambles = Preambles;
-    if (!sim.Open(link)) {
-        std::fprintf(stderr, "%s\n", qPrintable(sim.message()));
+    if (!bench::OpenSimulator(sim, link))
         return 1;
-    }
 
     // Bytes on the line, from the frames themselves.
-    double lineSeconds = 0;
-    link.SetFrameObserver([&](bool sent, const uint8_t*, int count) {
-        if (sent)
-            lineSeconds += RtsLeadSeconds + (Preambles + count + 1) * BitsPerByte / Baud;
-        else
-            lineSeconds += count * BitsPerByte / Baud;
-    });
+    bench::PacedLineTime line{Baud, Preambles};
+    link.SetFrameObserver([&](bool sent, const uint8_t*, int count) { line.Add(sent, count); });
 
     QTemporaryDir dir;
     ArchiveReadRequest request;
@@ -73,18 +48,18 @@ int main(int argc, char** argv) {
     const int lastMonth = months;
     request.end = PackedDate{24, uint8_t(lastMonth), uint8_t(DaysInMonth(2024, lastMonth)), 23, 0, 0};
     request.hdmPath = dir.filePath(QStringLiteral("datafile.hdm"));
-    QuietDialogue dialogue;
+    bench::QuietArchiveDialogue dialogue(true);
 
     QElapsedTimer timer;
     timer.start();
     const ArchiveReadResult result = ReadArchivePeriod(link, request, dialogue);
     const double elapsed = timer.nsecsElapsed() / 1e9;
     if (result.linkFailed || result.fileError) {
-        std::fprintf(stderr, "reading failed: %s\n", qPrintable(result.linkStatusText));
+        std::fprintf(stderr, "reading failed after %d answers: %s\n", result.answers, qPrintable(result.linkStatusText));
         return 1;
     }
     std::printf("hourly chromatograph archive, %d month(s): %u records, %d requests at %d bit/s, "
                 "elapsed %.3f s, line time %.3f s, ratio %.3f (target <= 1.10)\n",
-                months, result.written, result.answers, Baud, elapsed, lineSeconds, elapsed / lineSeconds);
+                months, result.written, result.answers, Baud, elapsed, line.seconds, elapsed / line.seconds);
     return 0;
 }

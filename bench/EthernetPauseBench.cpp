@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "SimLink.h"
+#include "BenchSupport.h"
 #include "common/MessageKind.h"
 #include "common/PackedDate.h"
 #include "link/ControllerLink.h"
@@ -18,18 +18,6 @@
 using namespace zmk;
 
 namespace {
-
-// Reports what goes wrong and answers nothing: the reading has no questions here.
-class QuietDialogue : public ArchiveReadDialogue {
-public:
-    void ShowMessage(MessageKind, const QString& l1, const QString& l2) override {
-        std::fprintf(stderr, "%s %s\n", qPrintable(l1), qPrintable(l2));
-    }
-    bool AskQuestion(MessageKind, const QString& l1, const QString& l2) override {
-        std::fprintf(stderr, "question: %s %s\n", qPrintable(l1), qPrintable(l2));
-        return true;
-    }
-};
 
 struct Reading {
     bool ok = false;
@@ -42,23 +30,17 @@ struct Reading {
 Reading ReadMonth(int32_t pauseMs) {
     Reading reading;
     SimLink sim(SimTransport::Tcp, {QStringLiteral("--clock"), QStringLiteral("2024-12-15 12:00:00")});
-    if (!sim.ready()) {
-        std::fprintf(stderr, "simulator did not start: %s\n", qPrintable(sim.output()));
-        return reading;
-    }
     sim.sendPauseMs = pauseMs;
     ControllerLink link(0);
-    if (!sim.Open(link)) {
-        std::fprintf(stderr, "%s\n", qPrintable(sim.message()));
+    if (!bench::OpenSimulator(sim, link))
         return reading;
-    }
     QTemporaryDir dir;
     ArchiveReadRequest request;
     request.kind = ArchiveKind::ChromHour;
     request.start = PackedDate{24, 1, 1, 0, 0, 0};
     request.end = PackedDate{24, 1, 31, 23, 0, 0};
     request.hdmPath = dir.filePath(QStringLiteral("datafile.hdm"));
-    QuietDialogue dialogue;
+    bench::QuietArchiveDialogue dialogue(true);
 
     QElapsedTimer timer;
     timer.start();

@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "SimLink.h"
+#include "BenchSupport.h"
 #include "common/MessageKind.h"
 #include "events/EventArchiveReader.h"
 #include "link/ControllerLink.h"
@@ -40,20 +40,11 @@ int main(int argc, char** argv) {
     SimLink sim(SimTransport::Pty, {QStringLiteral("--baud"), QString::number(Baud), QStringLiteral("--clock"),
                                     QStringLiteral("2026-03-22 12:00:00"), QStringLiteral("--event-diagnostics"),
                                     QString::number(records)});
-    if (!sim.ready()) {
-        std::fprintf(stderr, "simulator did not start: %s\n", qPrintable(sim.output()));
-        return 1;
-    }
     ControllerLink link(0);
     sim.params.Rate = Baud;
     sim.params.Preambles = Preambles;
-    // A machine busy with other work may hold the simulator's bytes back
-    // longer than the usual 10 ms; the gap only decides failures, not timing.
-    sim.params.ByteGapMs = 100;
-    if (!sim.Open(link)) {
-        std::fprintf(stderr, "%s\n", qPrintable(sim.message()));
+    if (!bench::OpenSimulator(sim, link))
         return 1;
-    }
 
     qint64 requestBytes = 0, answerBytes = 0;
     link.SetFrameObserver([&](bool sent, const uint8_t*, int count) {

@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "SimLink.h"
+#include "BenchSupport.h"
 #include "common/MessageKind.h"
 #include "common/PackedDate.h"
 #include "link/ControllerLink.h"
@@ -25,16 +25,6 @@ namespace {
 
 constexpr int Baud = 38400;
 constexpr int Preambles = 5;
-constexpr double RtsLeadSeconds = 0.002;
-constexpr double BitsPerByte = 10.0;
-
-class QuietDialogue : public ArchiveReadDialogue {
-public:
-    void ShowMessage(MessageKind, const QString& l1, const QString& l2) override {
-        std::fprintf(stderr, "%s %s\n", qPrintable(l1), qPrintable(l2));
-    }
-    bool AskQuestion(MessageKind, const QString&, const QString&) override { return false; }
-};
 
 }  // namespace
 
@@ -44,31 +34,17 @@ int main(int argc, char** argv) {
 
     SimLink sim(SimTransport::Pty, {QStringLiteral("--baud"), QString::number(Baud), QStringLiteral("--clock"),
                                     QStringLiteral("2024-12-15 12:00:00")});
-    if (!sim.ready()) {
-        std::fprintf(stderr, "simulator did not start: %s\n", qPrintable(sim.output()));
-        return 1;
-    }
     ControllerLink link(0);
     sim.params.Rate = Baud;
     sim.params.Preambles = Preambles;
-    if (!sim.Open(link)) {
-        std::fprintf(stderr, "%s\n", qPrintable(sim.message()));
+    if (!bench::OpenSimulator(sim, link))
         return 1;
-    }
-    double lineSeconds = 0;
-    int requests = 0;
-    link.SetFrameObserver([&](bool sent, const uint8_t*, int count) {
-        if (sent) {
-            lineSeconds += RtsLeadSeconds + (Preambles + count + 1) * BitsPerByte / Baud;
-            ++requests;
-        } else {
-            lineSeconds += count * BitsPerByte / Baud;
-        }
-    });
+    bench::PacedLineTime line{Baud, Preambles};
+    link.SetFrameObserver([&](bool sent, const uint8_t*, int count) { line.Add(sent, count); });
 
     // October 2024, well inside the simulator's archive.
     const ArchiveBounds bounds{PackedDate{24, 1, 1, 10, 0, 0}, PackedDate{24, 12, 14, 10, 0, 0}};
-    QuietDialogue dialogue;
+    bench::QuietArchiveDialogue dialogue(false);
     QElapsedTimer timer;
     timer.start();
     const std::optional<PassportData> data =
@@ -80,8 +56,8 @@ int main(int argc, char** argv) {
     }
     std::printf("monthly passport reading: %lld + %lld records, %d requests at %d bit/s, elapsed %.3f s, "
                 "line time %.3f s, ratio %.3f (target <= 1.10)\n",
-                (long long)data->Chrom.Count(), (long long)data->Moisture.Count(), requests, Baud, elapsed, lineSeconds,
-                elapsed / lineSeconds);
+                (long long)data->Chrom.Count(), (long long)data->Moisture.Count(), line.requests, Baud, elapsed, line.seconds,
+                elapsed / line.seconds);
 
     const QString templatePath = FindPassportTemplate(PassportKind::Monthly);
     if (templatePath.isEmpty()) {
