@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "FrameBytes.h"
 #include "QtPrinters.h"
 #include "link/Frame.h"
 #include "tables/FrameLogFormatter.h"
@@ -21,24 +22,11 @@ struct Frame {
     std::vector<uint8_t> bytes;
 };
 
-// A whole frame: start byte, address 1, length, function, body, checksum.
-std::vector<uint8_t> Whole(uint8_t start, uint8_t function, const QByteArray& body) {
-    const size_t length = size_t(body.size()) + 6;
-    std::vector<uint8_t> f(length);
-    f[0] = start;
-    f[1] = 0x01;
-    f[2] = uint8_t(length);
-    f[3] = function;
-    std::copy(body.begin(), body.end(), f.begin() + 4);
-    const uint16_t crc = Crc16(f.data(), uint16_t(length - 2));
-    f[length - 2] = uint8_t(crc & 0xFF);
-    f[length - 1] = uint8_t(crc >> 8);
-    return f;
-}
+using test::WholeFrame;
 
 const QByteArray Credentials = QByteArrayLiteral("secret      77  ");  // 12-byte password, 4-byte code
 
-Frame Request(uint8_t function, const QByteArray& body) { return {true, Whole(RequestStart, function, body)}; }
+Frame Request(uint8_t function, const QByteArray& body) { return {true, WholeFrame(RequestStart, function, body)}; }
 
 Frame ReadRequest(int table, int first, int count) {
     return Request(1, QByteArray(1, 0) + char(table) + char(first) + char(count));
@@ -50,7 +38,7 @@ Frame WriteRequest(int table, int first, int count, const QByteArray& data) {
 
 // A carried-out table request's answer: flags byte 0, the echoed head, data.
 Frame TableAnswer(uint8_t function, int table, int first, int count, const QByteArray& data = {}) {
-    return {false, Whole(AnswerStart, function | 0x80, QByteArray(1, 0) + char(table) + char(first) + char(count) + data)};
+    return {false, WholeFrame(AnswerStart, function | 0x80, QByteArray(1, 0) + char(table) + char(first) + char(count) + data)};
 }
 
 // A user record of table 4: name, level, reserved, password, code.
@@ -117,8 +105,8 @@ TEST(FrameLogFormatter, MasksEveryCredentialAndTheChecksumOfMaskedFrames) {
     const Frame clock = Request(12, Credentials + QByteArray::fromHex("0102"));
     const Frame reset = Request(25, Credentials);
     const Frame archive = Request(15, QByteArray::fromHex("0300002403010A2403010C"));
-    const Frame archiveAnswer{false, Whole(AnswerStart, 15 | 0x80, QByteArray(1, 2) + QByteArray(184, 's'))};
-    const Frame refusal{false, Whole(AnswerStart, 1, QByteArray(1, 11))};
+    const Frame archiveAnswer{false, WholeFrame(AnswerStart, 15 | 0x80, QByteArray(1, 2) + QByteArray(184, 's'))};
+    const Frame refusal{false, WholeFrame(AnswerStart, 1, QByteArray(1, 11))};
 
     struct Case {
         const char* what;
@@ -146,7 +134,7 @@ TEST(FrameLogFormatter, MasksEveryCredentialAndTheChecksumOfMaskedFrames) {
          UserSecrets(8, 5) + Checksum(Length(lastUsers))},
         {"an answer whose echo is damaged is judged by its request",
          {ReadRequest(4, 11, 5)},
-         {false, Whole(AnswerStart, 0x81, QByteArray(1, 0) + char(6) + char(11) + char(5) + Users(5))},
+         {false, WholeFrame(AnswerStart, 0x81, QByteArray(1, 0) + char(6) + char(11) + char(5) + Users(5))},
          UserSecrets(8, 5) + Checksum(8 + 5 * 22 + 2)},
         {"a refused read of users shows its checksum", {ReadRequest(4, 0, 11)}, refusal, {}},
         {"the answer to a write of users echoes no secret", {userWrite}, TableAnswer(2, 4, 3, 1), {}},

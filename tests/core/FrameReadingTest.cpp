@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "FrameBytes.h"
 #include "QtPrinters.h"
 #include "link/Frame.h"
 #include "tables/FrameLogFormatter.h"
@@ -24,25 +25,12 @@ struct Frame {
     int Count() const { return int(bytes.size()); }
 };
 
-// A whole frame: start byte, address 1, length, function, body, checksum.
-std::vector<uint8_t> Whole(uint8_t start, uint8_t function, const QByteArray& body) {
-    const size_t length = size_t(body.size()) + 6;
-    std::vector<uint8_t> f(length);
-    f[0] = start;
-    f[1] = 0x01;
-    f[2] = uint8_t(length);
-    f[3] = function;
-    std::copy(body.begin(), body.end(), f.begin() + 4);
-    const uint16_t crc = Crc16(f.data(), uint16_t(length - 2));
-    f[length - 2] = uint8_t(crc & 0xFF);
-    f[length - 1] = uint8_t(crc >> 8);
-    return f;
-}
+using test::WholeFrame;
 
 const QByteArray Credentials = QByteArrayLiteral("secret      77  ");
 
-Frame Request(uint8_t function, const QByteArray& body) { return {true, Whole(RequestStart, function, body)}; }
-Frame Answer(uint8_t function, const QByteArray& body) { return {false, Whole(AnswerStart, function, body)}; }
+Frame Request(uint8_t function, const QByteArray& body) { return {true, WholeFrame(RequestStart, function, body)}; }
+Frame Answer(uint8_t function, const QByteArray& body) { return {false, WholeFrame(AnswerStart, function, body)}; }
 QByteArray Hex(const char* hex) { return QByteArray::fromHex(hex); }
 
 Frame ReadRequest(int table, int first, int count) {

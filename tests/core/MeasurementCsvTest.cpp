@@ -12,6 +12,7 @@
 #include <random>
 
 #include "QtPrinters.h"
+#include "RecordBytes.h"
 #include "measurements/MeasurementCsv.h"
 
 using namespace zmk;
@@ -20,8 +21,16 @@ namespace {
 
 constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
 
-PackedDate Date(int y, int mo, int d, int h, int mi, int s = 0) {
-    return PackedDate{uint8_t(y), uint8_t(mo), uint8_t(d), uint8_t(h), uint8_t(mi), uint8_t(s)};
+using test::Date;
+using test::Moist5;
+using test::MoistHD;
+
+// Chromatograph records with the status word and the end minute left zero.
+QByteArray Chrom5(const PackedDate& date, uint8_t status, const std::array<float, 20>& values) {
+    return test::Chrom5(date, status, 0, values);
+}
+QByteArray ChromHD(const PackedDate& date, uint8_t endHour, uint8_t status, const std::array<float, 20>& values) {
+    return test::ChromHD(date, endHour, 0, status, values);
 }
 
 std::array<float, 20> Gas(float base) {
@@ -29,49 +38,6 @@ std::array<float, 20> Gas(float base) {
     for (int i = 0; i < 20; ++i) v[size_t(i)] = base + 0.1f * float(i);
     v[GasCH4] = 90.0f + base;
     return v;
-}
-
-QByteArray Chrom5(const PackedDate& date, uint8_t status, const std::array<float, 20>& values) {
-    QByteArray r(ChromFiveMinuteRecordSize, '\0');
-    auto* p = reinterpret_cast<uint8_t*>(r.data());
-    date.ToBytes(p);
-    p[6] = status;
-    for (int i = 0; i < 20; ++i) PutFloat(p + 11 + 4 * i, values[size_t(i)]);
-    SealRecord(p, int(r.size()));
-    return r;
-}
-
-QByteArray ChromHD(const PackedDate& date, uint8_t endHour, uint8_t status, const std::array<float, 20>& values) {
-    QByteArray r(ChromHourDayRecordSize, '\0');
-    auto* p = reinterpret_cast<uint8_t*>(r.data());
-    date.ToBytes(p);
-    p[6] = endHour;
-    p[9] = status;
-    for (int i = 0; i < 20; ++i) PutFloat(p + 10 + 4 * i, values[size_t(i)]);
-    SealRecord(p, int(r.size()));
-    return r;
-}
-
-QByteArray Moist5(const PackedDate& date, uint8_t status, uint16_t word, std::array<float, 4> values) {
-    QByteArray r(MoistureFiveMinuteRecordSize, '\0');
-    auto* p = reinterpret_cast<uint8_t*>(r.data());
-    date.ToBytes(p);
-    p[6] = status;
-    PutUint16(p + 9, word);
-    for (int i = 0; i < 4; ++i) PutFloat(p + 11 + 4 * i, values[size_t(i)]);
-    SealRecord(p, int(r.size()));
-    return r;
-}
-
-QByteArray MoistHD(const PackedDate& date, uint8_t endHour, uint8_t status, std::array<float, 4> values) {
-    QByteArray r(MoistureHourDayRecordSize, '\0');
-    auto* p = reinterpret_cast<uint8_t*>(r.data());
-    date.ToBytes(p);
-    p[6] = endHour;
-    p[9] = status;
-    for (int i = 0; i < 4; ++i) PutFloat(p + 10 + 4 * i, values[size_t(i)]);
-    SealRecord(p, int(r.size()));
-    return r;
 }
 
 QByteArray Damaged(QByteArray record) {

@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+#include "FrameBytes.h"
 #include "MainWindowFixture.h"
 #include "NamedChild.h"
 #include "app/ui/ExchangeMonitorWindow.h"
@@ -28,18 +29,7 @@ using namespace zmk_test;
 
 namespace {
 
-std::vector<uint8_t> Whole(uint8_t start, uint8_t function, const QByteArray& body) {
-    std::vector<uint8_t> f(size_t(body.size()) + 6);
-    f[0] = start;
-    f[1] = 0x01;
-    f[2] = uint8_t(f.size());
-    f[3] = function;
-    std::copy(body.begin(), body.end(), f.begin() + 4);
-    const uint16_t crc = Crc16(f.data(), uint16_t(f.size() - 2));
-    f[f.size() - 2] = uint8_t(crc & 0xFF);
-    f[f.size() - 1] = uint8_t(crc >> 8);
-    return f;
-}
+using test::WholeFrame;
 
 void Append(FrameRing& ring, bool sent, const std::vector<uint8_t>& f) {
     ring.Append(sent, f.data(), int(f.size()), QDateTime::currentMSecsSinceEpoch());
@@ -48,10 +38,10 @@ void Append(FrameRing& ring, bool sent, const std::vector<uint8_t>& f) {
 // A read of table 0 and its answer, then a clock correction (credentials)
 // and its refusal.
 void Exchange(FrameRing& ring) {
-    Append(ring, true, Whole(RequestStart, 1, QByteArray::fromHex("00000012")));
-    Append(ring, false, Whole(AnswerStart, 0x81, QByteArray::fromHex("00000012") + QByteArray(18, 1)));
-    Append(ring, true, Whole(RequestStart, 12, QByteArray("secret      77  ") + QByteArray::fromHex("0500")));
-    Append(ring, false, Whole(AnswerStart, 12, QByteArray::fromHex("0A")));
+    Append(ring, true, WholeFrame(RequestStart, 1, QByteArray::fromHex("00000012")));
+    Append(ring, false, WholeFrame(AnswerStart, 0x81, QByteArray::fromHex("00000012") + QByteArray(18, 1)));
+    Append(ring, true, WholeFrame(RequestStart, 12, QByteArray("secret      77  ") + QByteArray::fromHex("0500")));
+    Append(ring, false, WholeFrame(AnswerStart, 12, QByteArray::fromHex("0A")));
 }
 
 QString Cell(ExchangeMonitorWindow& w, int row, int column) {
@@ -99,8 +89,8 @@ private slots:
         auto* pause = Named<QPushButton>(&w, QStringLiteral("pauseButton"));
         pause->click();
         QCOMPARE(pause->text(), QStringLiteral("Продолжить"));
-        Append(ring, true, Whole(RequestStart, 25, QByteArray(16, ' ')));
-        Append(ring, true, Whole(RequestStart, 25, QByteArray(16, ' ')));
+        Append(ring, true, WholeFrame(RequestStart, 25, QByteArray(16, ' ')));
+        Append(ring, true, WholeFrame(RequestStart, 25, QByteArray(16, ' ')));
         w.Refresh();
         QCOMPARE(w.Model().rowCount(), 4);
         QVERIFY(Readings(w).filter(QStringLiteral("Сброс")).isEmpty());
