@@ -166,15 +166,14 @@ bool ProfileFile::Save(const QString& path) const {
 }
 
 ProfileFile::Section* ProfileFile::FindSection(const QString& name) {
-    // A list entry is read key after key from one section: the name as given
-    // is checked first, before it is folded.
-    if (lastFound_.index >= 0 && name == lastFound_.name)
-        return &sections_[lastFound_.index];
+    // A list entry is read key after key from one section, present or not:
+    // the name as given is checked first, before it is folded.
+    if (lastFound_.valid && name == lastFound_.name)
+        return lastFound_.index < 0 ? nullptr : &sections_[lastFound_.index];
     const auto found = sectionIndex_.constFind(Fold(name));
-    if (found == sectionIndex_.constEnd())
-        return nullptr;
-    lastFound_ = {name, found.value()};
-    return &sections_[found.value()];
+    const qsizetype index = found == sectionIndex_.constEnd() ? -1 : found.value();
+    lastFound_ = {name, index, true};
+    return index < 0 ? nullptr : &sections_[index];
 }
 
 const ProfileFile::Section* ProfileFile::FindSection(const QString& name) const {
@@ -252,6 +251,7 @@ void ProfileFile::WriteValue(const QString& section, const QString& key, const Q
         added.headerEol = kCrLf;
         sectionIndex_.insert(added.folded, sections_.size());
         sections_.append(std::move(added));
+        lastFound_ = {};  // it may have been asked for before and missing
         s = &sections_.back();
     }
 

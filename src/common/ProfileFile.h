@@ -71,11 +71,13 @@ private:
     // Folded section name -> position of its first section: lists of a
     // few hundred sections are read key by key.
     QHash<QByteArray, qsizetype> sectionIndex_;
-    // The last section found and the name it was asked by. Sections are only
-    // ever added at the end until the next parse, so the position stays good.
+    // The last section looked up, by the name it was asked by, and where it
+    // is (-1: missing). Sections are only ever added at the end until the
+    // next parse, so a position stays good; adding one forgets a miss.
     struct LastFound {
         QString name;
         qsizetype index = -1;
+        bool valid = false;
     };
     mutable LastFound lastFound_;
 };

@@ -215,9 +215,10 @@ TEST(ProfileFile, RepeatedLookupsFollowTheContents) {
     EXPECT_EQ(f.ReadInteger(QStringLiteral("C"), QStringLiteral("k"), 0), 3);
     EXPECT_EQ(f.ReadInteger(QStringLiteral("c"), QStringLiteral("k"), 0), 3);
     EXPECT_EQ(f.ReadInteger(QStringLiteral("B"), QStringLiteral("k"), 0), 2);
+    EXPECT_EQ(f.ReadInteger(QStringLiteral("D"), QStringLiteral("k"), -1), -1);  // missing, then added
     f.WriteInteger(QStringLiteral("D"), QStringLiteral("k"), 4);
-    EXPECT_EQ(f.ReadInteger(QStringLiteral("B"), QStringLiteral("k"), 0), 2);
     EXPECT_EQ(f.ReadInteger(QStringLiteral("D"), QStringLiteral("k"), 0), 4);
+    EXPECT_EQ(f.ReadInteger(QStringLiteral("B"), QStringLiteral("k"), 0), 2);
 
     f.Parse("[D]\r\nk=40\r\n");
     EXPECT_EQ(f.ReadInteger(QStringLiteral("D"), QStringLiteral("k"), 0), 40);
