@@ -32,13 +32,11 @@ QByteArray SlotText(const uint8_t* slot, int size) {
 
 // Zero-terminated inside the slot and zero after the text.
 bool CleanSlot(const uint8_t* slot, int size) {
-    const qsizetype length = SlotText(slot, size).size();
-    if (length >= size)
+    const auto* end = static_cast<const uint8_t*>(std::memchr(slot, 0, size_t(size)));
+    if (!end)
         return false;
-    for (int i = int(length); i < size; ++i)
-        if (slot[i] != 0)
-            return false;
-    return true;
+    const size_t rest = size_t(slot + size - end);
+    return rest == 1 || std::memcmp(end, end + 1, rest - 1) == 0;  // every byte equal to the first zero
 }
 
 QByteArray UpperText(const uint8_t* slot, int size) {
