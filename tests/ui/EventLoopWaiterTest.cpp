@@ -24,8 +24,11 @@ namespace {
 // transmission, a few milliseconds.
 qint64 BeforeAnswerWaitMs(SimTransport transport) { return transport == SimTransport::Tcp ? 500 : 0; }
 // How late a time-out may end, counted past the deadline (the direct
-// line's RTS and transmission time included).
-constexpr qint64 LateMs = 15;
+// line's RTS and transmission time included). A busy machine, or a virtual
+// machine's pause, holds a wake-up back by tens of milliseconds now and then
+// (21 ms has been seen); a wait that ends only at its next slice of a
+// quarter second or more still shows.
+constexpr qint64 LateMs = 100;
 
 // A link to the simulator whose waits go through the window's waiter.
 class WindowLink {
@@ -129,14 +132,19 @@ private slots:
         QVERIFY(w.Open());
         const qint64 before = BeforeAnswerWaitMs(transport);
         qsizetype descriptors = 0;
+        QStringList late;  // reads that ended more than 100 ms after their answer
         for (int i = 0; i < 4; ++i) {
             qint64 ms = 0;
             QVERIFY2(w.Read(&ms), qPrintable(w.link.StatusText()));
             QCOMPARE(int(w.link.AnswerData()[4 + 1]), 73);  // the type code
-            QVERIFY2(ms >= before + answerAfterMs && ms < before + answerAfterMs + 100,
+            QVERIFY2(ms >= before + answerAfterMs && ms < before + answerAfterMs + 1000,
                      qPrintable(QString::number(ms)));
+            if (ms >= before + answerAfterMs + 100) late << QString::number(ms);
             if (i == 0) descriptors = OpenDescriptors();
         }
+        // A pause of a busy (or virtual) machine may hold one wake-up back;
+        // a wait that does not end as the answer comes holds back every read.
+        QVERIFY2(late.size() <= 1, qPrintable(late.join(QLatin1Char(' '))));
         QCOMPARE(OpenDescriptors(), descriptors);
     }
 
@@ -155,8 +163,9 @@ private slots:
         qint64 ms = 0;
         QVERIFY(!w.Read(&ms));
         QCOMPARE(w.link.Status, LinkStatus::Aborted);
-        // (The timer was started a moment before the request.)
-        QVERIFY2(ms >= stopAtMs - 5 && ms < stopAtMs + 100, qPrintable(QString::number(ms)));
+        // (The timer was started a moment before the request.) A wait the
+        // wake did not end would run on to its 3 s deadline.
+        QVERIFY2(ms >= stopAtMs - 5 && ms < stopAtMs + 500, qPrintable(QString::number(ms)));
     }
 
     // The window runs during the wait: its timers fire, and a request one
